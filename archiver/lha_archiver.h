@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace morvik::archiver {
+
+// The outcome of an archiver call: status 0 on success, otherwise non-zero with a reason
+// that names what failed and why, ready to be shown to the person.
+struct ArchiveResult {
+    int status = 0;
+    std::string reason;
+
+    bool ok() const { return status == 0; }
+};
+
+// Called now and then during long work with the bytes done so far and the total.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Adds the file at file_path to the LHA archive at archive_path under the file's bare name,
+// creating the archive when it is missing or extending it (a member of the same name is
+// replaced). The archive is written through a temporary file in its directory and a rename,
+// so a failure leaves an existing archive as it was.
+ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
+                      const Progress& progress = {});
+
+// Extracts every member of the archive under its bare name into directory, never outside it
+// and never over an existing file, checking each member's CRC. Succeeds only when every
+// member was written.
+ArchiveResult ExtractAll(const std::string& archive_path, const std::string& directory,
+                         const Progress& progress = {});
+
+}  // namespace morvik::archiver
