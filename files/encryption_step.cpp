@@ -1,0 +1,61 @@
+#include "files/encryption_step.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/block_schedule.h"
+#include "files/encrypted_header.h"
+#include "files/file_error.h"
+#include "files/input_file.h"
+#include "files/messages.h"
+#include "files/output_file.h"
+#include "files/output_name.h"
+
+namespace morvik::files {
+
+EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInterface& ui,
+                                       WaitCursor& wait, std::size_t buffer_size) {
+    if (!IsUsableCode(args.code)) {
+        ui.Notice(FormatMessage(kUnusableCode, {args.code}));
+        return {};
+    }
+    if (CheckStoredName(args.code, args.stored_name) != StoredNameProblem::kNone) {
+        ui.Notice(FormatMessage(kNameCannotBeStored, {args.stored_name}));
+        return {};
+    }
+
+    const InputFile input(args.item_path);
+    EncryptionStepResult result;
+    result.output_path = args.output_path;
+    OutputFile output;
+    do {
+        // A file that appears between the check and the creation sends us to the next name.
+        MakeUniqueOutputName(result.output_path, ui);
+    } while (!output.Create(result.output_path));
+
+    ui.SetStatus(args.status_text);
+    wait.Begin();
+
+    const Header header = BuildHeader(args.code, args.stored_name);
+    if (!WriteAll(output.fd(), header.data(), header.size())) {
+        throw FileError(result.output_path, errno);
+    }
+    const std::uint64_t total = input.Size();
+    const StreamResult stream = TransformBlocks(
+        input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kEncrypt,
+        buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
+    if (stream.write_failed || !output.CloseAndKeep()) {
+        output.Discard();
+        ui.Notice(kWriteFailed);
+        ui.RequestQuit();
+        wait.End();
+        result.outcome = StepOutcome::kWriteFailed;
+        return result;
+    }
+    result.outcome = StepOutcome::kDone;
+    return result;
+}
+
+}  // namespace morvik::files
