@@ -18,5 +18,8 @@ struct Command {
 std::span<const Command> Commands();
 
 int RunCode(CliContext& context);
+int RunRegister(CliContext& context);
+int RunEncrypt(CliContext& context);
+int RunRestore(CliContext& context);
 
 }  // namespace morvik::cli

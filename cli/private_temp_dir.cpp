@@ -1,0 +1,36 @@
+#include "cli/private_temp_dir.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "files/file_error.h"
+
+namespace morvik::cli {
+
+PrivateTempDir::~PrivateTempDir() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+const std::string& PrivateTempDir::Path() {
+    if (path_.empty()) {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) {
+            throw files::FileError("$TMPDIR", error.message());
+        }
+        // mkdtemp makes the directory with mode 0700.
+        std::string pattern = (base / "vembra-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw files::FileError(pattern, errno);
+        }
+        path_ = pattern;
+    }
+    return path_;
+}
+
+}  // namespace morvik::cli

@@ -1,0 +1,56 @@
+#include <array>
+#include <ostream>
+
+#include "cli/arguments.h"
+#include "cli/cli_messages.h"
+#include "cli/commands.h"
+#include "cli/password_input.h"
+#include "keys/key_code.h"
+#include "settings/setting_keys.h"
+
+namespace morvik::cli {
+
+int RunRegister(CliContext& context) {
+    static constexpr std::array kOptions = {OptionSpec{"--force"}};
+    const auto arguments = ParseArguments(context.args, kOptions, "register", context.err);
+    if (!arguments) {
+        return kExitUsage;
+    }
+    if (!arguments->operands.empty()) {
+        context.err << "vembra-cli register: takes no file names (see --help)\n";
+        return kExitUsage;
+    }
+    // Asked before the password is typed, so that nobody types one for nothing.
+    if (!arguments->Has("--force") && !context.profile.Get(settings::kOwnerCode).empty()) {
+        context.err << "vembra-cli: a public key code is already registered in "
+                    << context.profile.path() << "; --force replaces it\n";
+        return kExitFailed;
+    }
+
+    const std::optional<std::string> password = ReadPassword(context.in, context.err);
+    if (!password) {
+        return kExitFailed;
+    }
+    if (password->size() < kMinPasswordBytes) {
+        context.err << kPasswordTooShort << '\n';
+        return kExitFailed;
+    }
+    if (password->size() > kMaxPasswordBytes) {
+        context.err << kPasswordTooLong << '\n';
+        return kExitFailed;
+    }
+    const std::optional<std::string> code = keys::DeriveKeyCode(*password);
+    if (!code || code->empty()) {
+        context.err << "vembra-cli: no public key code can be derived from this password\n";
+        return kExitFailed;
+    }
+    if (!context.profile.Write(settings::kOwnerCode, *code)) {
+        context.err << "vembra-cli: " << context.profile.path()
+                    << ": the settings file cannot be written\n";
+        return kExitFailed;
+    }
+    context.out << *code << '\n';
+    return kExitOk;
+}
+
+}  // namespace morvik::cli

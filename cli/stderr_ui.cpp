@@ -1,0 +1,104 @@
+#include "cli/stderr_ui.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ostream>
+
+namespace morvik::cli {
+
+namespace {
+
+// Carriage return, then the terminal's "erase to the end of the line".
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+}  // namespace
+
+StderrUi::StderrUi(std::ostream& err, bool interactive) : err_(err), interactive_(interactive) {}
+
+StderrUi::~StderrUi() {
+    ClearStatusLine();
+    err_.flush();
+}
+
+bool StderrUi::StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void StderrUi::ClearStatusLine() {
+    if (status_shown_) {
+        err_ << kEraseLine;
+        status_shown_ = false;
+    }
+}
+
+void StderrUi::WriteLine(std::string_view text) {
+    ClearStatusLine();
+    err_ << text << '\n' << std::flush;
+}
+
+void StderrUi::SetStatus(std::string_view text) {
+    status_ = text;
+    last_percent_ = -1;
+    if (!interactive_) {
+        return;
+    }
+    ClearStatusLine();
+    if (!status_.empty()) {
+        err_ << status_ << std::flush;
+        status_shown_ = true;
+    }
+}
+
+void StderrUi::ShowProgress(std::uint64_t done, std::uint64_t total) {
+    if (!interactive_ || total == 0 || status_.empty()) {
+        return;
+    }
+    const int percent = static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
+    if (percent == last_percent_) {
+        return;
+    }
+    last_percent_ = percent;
+    err_ << kEraseLine << status_ << ' ' << percent << '%' << std::flush;
+    status_shown_ = true;
+}
+
+void StderrUi::Notice(std::string_view text) {
+    WriteLine(text);
+}
+
+bool StderrUi::Question(std::string_view text) {
+    WriteLine(text);
+    return false;
+}
+
+void StderrUi::StopNotice(std::string_view text) {
+    WriteLine(text);
+}
+
+void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
+    std::string text(path);
+    text += ": ";
+    text += reason;
+    Error(text);
+}
+
+void StderrUi::Error(std::string_view text) {
+    std::string line = "vembra-cli: ";
+    line += text;
+    WriteLine(line);
+}
+
+std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
+int StderrUi::RunRecipientDialog(files::RecipientDialogData&) {
+    return files::IDCANCEL;
+}
+
+int StderrUi::RunArchiveNameDialog(files::ArchiveNameDialogData&) {
+    return files::IDCANCEL;
+}
+
+}  // namespace morvik::cli

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/user_interface.h"
+
+namespace morvik::cli {
+
+// The user interface of the core's steps on a command line: notices and file errors go to
+// standard error, one per line. The status text and a percentage are shown only on a
+// terminal, on one line that is rewritten as the work goes on. Nothing is ever asked: the
+// commands take every decision from their arguments, so a question is answered No and a
+// dialog is cancelled.
+class StderrUi : public files::UserInterface {
+  public:
+    // interactive: err is a terminal, where the status line may be shown and rewritten.
+    StderrUi(std::ostream& err, bool interactive);
+    ~StderrUi() override;
+    StderrUi(const StderrUi&) = delete;
+    StderrUi& operator=(const StderrUi&) = delete;
+
+    // Whether standard error is a terminal (for the interactive argument).
+    static bool StandardErrorIsTerminal();
+
+    bool quit_requested() const { return quit_requested_; }
+
+    void SetStatus(std::string_view text) override;
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+    void Notice(std::string_view text) override;
+    bool Question(std::string_view text) override;
+    void StopNotice(std::string_view text) override;
+    void FileErrorNotice(std::string_view path, std::string_view reason) override;
+    // A failure of vembra-cli's own: "vembra-cli: TEXT".
+    void Error(std::string_view text);
+
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter) override;
+    int RunRecipientDialog(files::RecipientDialogData& dialog) override;
+    int RunArchiveNameDialog(files::ArchiveNameDialogData& dialog) override;
+
+    std::string WorkingDirectoryLabel() override { return "."; }
+    std::string CurrentDirectory() override { return "."; }
+    void SetCurrentDirectory(const std::string&) override {}
+
+    void Repaint() override {}
+    void RequestQuit() override { quit_requested_ = true; }
+
+  private:
+    // Removes the status line so that a message starts on a clean line.
+    void ClearStatusLine();
+    void WriteLine(std::string_view text);
+
+    std::ostream& err_;
+    bool interactive_;
+    std::string status_;
+    bool status_shown_ = false;
+    int last_percent_ = -1;
+    bool quit_requested_ = false;
+};
+
+}  // namespace morvik::cli
