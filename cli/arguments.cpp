@@ -34,16 +34,16 @@ std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& ar
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return o.name == name; });
-        if (spec == options.end()) {
+        const auto known = std::find_if(options.begin(), options.end(),
+                                        [&](const OptionSpec& o) { return o.name == name; });
+        if (known == options.end()) {
             return usage_error("unknown option", name);
         }
         if (parsed.Has(name)) {
             return usage_error("repeated option", name);
         }
         std::string value;
-        if (spec->takes_value) {
+        if (known->takes_value) {
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {

@@ -5,8 +5,8 @@
 namespace morvik::cli {
 
 // A directory of this process's own, readable by nobody else, for the archives that are made
-// only to be encrypted. It is made in $TMPDIR (default /tmp) on first use and removed with
-// everything in it when the object goes.
+// only to be encrypted. It is made in the system's temporary directory ($TMPDIR) on first use and
+// removed with everything in it when the object goes.
 class PrivateTempDir {
   public:
     PrivateTempDir() = default;

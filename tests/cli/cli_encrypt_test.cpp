@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.h"
+#include "files/encrypted_header.h"
+#include "files/messages.h"
+#include "support/file_size_limit.h"
+
+namespace morvik {
+namespace {
+
+using testing::CliFilesTest;
+using testing::CodeOf;
+using testing::kOtherPassword;
+using testing::kOwnerPassword;
+using testing::RandomContent;
+using testing::ReadFile;
+using testing::WriteFile;
+
+using CliEncrypt = CliFilesTest;
+
+// The name stored in an encrypted file's header, read with the code it was made for.
+std::string StoredName(const std::string& path, const std::string& code) {
+    const std::string bytes = ReadFile(path);
+    files::Header header{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), header.size()), header.begin());
+    EXPECT_TRUE(files::HeaderMatchesCode(header, bytes.size(), code)) << path;
+    return files::ReadStoredName(header, code);
+}
+
+TEST_F(CliEncrypt, SelfEncryptsEachFileIntoTheOutputDirectoryAndTheOwnerRestoresIt) {
+    const std::string a = RandomContent(100'000, 1);
+    const std::string b = "";
+    WriteFile(*this / "in/a.txt", a);
+    WriteFile(*this / "in/.profile", b);
+
+    const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt", "in/.profile"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Listing("out"), (std::vector<std::string>{".profile.AN", "a.AN"}));
+    EXPECT_EQ(ReadFile(*this / "out/a.AN").size(), files::kHeaderSize + a.size());
+    EXPECT_EQ(StoredName(*this / "out/a.AN", CodeOf(kOwnerPassword)), "a.txt");
+    EXPECT_EQ(StoredName(*this / "out/.profile.AN", CodeOf(kOwnerPassword)), ".profile");
+    // The inputs are never deleted.
+    EXPECT_EQ(ReadFile(*this / "in/a.txt"), a);
+    EXPECT_TRUE(Exists("in/.profile"));
+
+    const auto restored = Restore({"--out-dir", "r", "out/a.AN", "out/.profile.AN"});
+    EXPECT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_EQ(restored.err, "");
+    EXPECT_EQ(ReadFile(*this / "r/a.txt"), a);
+    EXPECT_EQ(ReadFile(*this / "r/.profile"), b);
+    EXPECT_TRUE(Exists("out/a.AN"));
+}
+
+TEST_F(CliEncrypt, EncryptsForARecipientsCodeIntoTheCurrentDirectory) {
+    WriteFile(*this / "in/note", "for the other person");
+    const auto result = Cli({"encrypt", "--to", CodeOf(kOtherPassword), "in/note"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_TRUE(Exists("note.AN"));
+    EXPECT_EQ(StoredName(*this / "note.AN", CodeOf(kOtherPassword)), "note");
+
+    // The owner cannot restore it; the recipient can.
+    const auto refused = Restore({"--out-dir", "r", "note.AN"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, std::string(files::kCannotRestoreWithPassword) + "\n");
+    SetOwner(CodeOf(kOtherPassword));
+    EXPECT_EQ(Restore({"--out-dir", "r", "note.AN"}, kOtherPassword).exit_code, 0);
+    EXPECT_EQ(ReadFile(*this / "r/note"), "for the other person");
+}
+
+TEST_F(CliEncrypt, ATakenOutputNameGivesAnAngofileNameAndItsNotice) {
+    WriteFile(*this / "in/a.txt", "new");
+    WriteFile(*this / "out/a.AN", "taken");
+    const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err,
+              files::FormatMessage(files::kOutputNameTaken, {"out/a.AN", "out/ANGOFILE.1"}) + "\n");
+    EXPECT_EQ(ReadFile(*this / "out/a.AN"), "taken");
+    EXPECT_EQ(StoredName(*this / "out/ANGOFILE.1", CodeOf(kOwnerPassword)), "a.txt");
+}
+
+// A refused file is skipped with its message; the others are still encrypted.
+TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
+    WriteFile(*this / "in/good.txt", "good");
+    WriteFile(*this / "in/old.txt", "old");
+    ASSERT_EQ(Cli({"encrypt", "--self", "--out-dir", "in", "in/old.txt"}).exit_code, 0);
+    std::filesystem::create_directory(dir().path() / "in/folder");
+    const std::string long_name = "in/" + std::string(250, 'n');
+    WriteFile(*this / long_name, "x");
+
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"in/old.AN", files::WithSuffix("in/old.AN", files::kEncryptionCancelledSuffix)},
+        {"in/missing.txt", "vembra-cli: in/missing.txt: No such file or directory"},
+        {"in/folder", "vembra-cli: in/folder: Is a directory"},
+        {long_name, files::FormatMessage(files::kNameCannotBeStored, {std::string(250, 'n')})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::filesystem::remove_all(dir().path() / "out");
+        std::filesystem::create_directory(dir().path() / "out");
+        const auto result = Cli({"encrypt", "--self", "--out-dir", "out", c.input, "in/good.txt"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(Listing("out"), std::vector<std::string>{"good.AN"});
+    }
+    EXPECT_TRUE(Exists("in/old.AN"));
+}
+
+TEST_F(CliEncrypt, CodesThatCannotBeUsedWriteNothing) {
+    WriteFile(*this / "in/a.txt", "a");
+    for (const std::string code : {"", "日本", "tab\there"}) {
+        SCOPED_TRACE(code);
+        const auto result = Cli({"encrypt", "--to", code, "--out-dir", "out", "in/a.txt"});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, files::FormatMessage(files::kUnusableCode, {code}) + "\n");
+    }
+    SetOwner("");
+    const auto no_owner = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
+    EXPECT_EQ(no_owner.exit_code, 1);
+    EXPECT_EQ(no_owner.err, std::string(files::kNoOwnerCode) + "\n");
+    EXPECT_TRUE(Listing("out").empty());
+}
+
+TEST_F(CliEncrypt, UsageErrorsExitWithTwoAndWriteNothing) {
+    WriteFile(*this / "in/a.txt", "a");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--self"},
+        {"in/a.txt"},
+        {"--self", "--to", "ABC", "in/a.txt"},
+        {"--self", "--compress", "--compress-all", "ALL.LZH", "in/a.txt"},
+        {"--self", "--compress-all", "ALL.ZIP", "in/a.txt"},
+        {"--self", "--compress-all", "out/ALL.LZH", "in/a.txt"},
+        {"--self", "--compress-all", ".LZH", "in/a.txt"},
+        {"--self", "--compress-all"},
+        {"--self", "--out-dir", "", "in/a.txt"},
+        {"--self", "--verbose", "in/a.txt"},
+    };
+    for (std::vector<std::string> args : cases) {
+        args.insert(args.begin(), "encrypt");
+        const auto result = Cli(args);
+        EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(result.err.find("vembra-cli encrypt:"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Listing("."), (std::vector<std::string>{"in", "out", "r", "vembra.ini"}));
+    EXPECT_TRUE(Listing("out").empty());
+}
+
+TEST_F(CliEncrypt, AMissingOutputDirectoryIsAnError) {
+    WriteFile(*this / "in/a.txt", "a");
+    const auto result = Cli({"encrypt", "--self", "--out-dir", "nowhere", "in/a.txt"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "vembra-cli: nowhere: No such file or directory\n");
+}
+
+TEST_F(CliEncrypt, AFailedWriteStopsTheCommandAndLeavesNoPartialFile) {
+    WriteFile(*this / "in/big", RandomContent(64 * 1024, 2));
+    WriteFile(*this / "in/small", "small");
+    const testing::FileSizeLimit limit(16 * 1024);  // bytes; inherited by vembra-cli
+    const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/big", "in/small"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, std::string(files::kWriteFailed) + "\n");
+    EXPECT_TRUE(Listing("out").empty());
+}
+
+}  // namespace
+}  // namespace morvik

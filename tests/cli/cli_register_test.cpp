@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli_messages.h"
+#include "cli/cli_test_support.h"
+#include "keys/key_code.h"
+#include "keys/password_text.h"
+#include "settings/profile.h"
+#include "settings/setting_keys.h"
+
+namespace morvik {
+namespace {
+
+using testing::RunCli;
+using testing::TempDir;
+
+std::string OwnerIn(const TempDir& dir) {
+    return settings::Profile(dir / "vembra.ini").Get(settings::kOwnerCode);
+}
+
+TEST(CliRegister, StoresAndPrintsTheCodeOfPasswordsOfFiveToTwentyBytes) {
+    // Lengths count CP932 bytes: a full-width character is two.
+    for (const std::string password :
+         {"abcde", "abcdefghijklmnopqrst", "ああa", "ああああああああああ"}) {
+        SCOPED_TRACE(password);
+        TempDir dir;
+        const auto result = RunCli(dir, {"register"}, password + "\n");
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        const std::string code = *keys::DeriveKeyCode(*keys::Utf8ToCp932(password));
+        EXPECT_EQ(result.out, code + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(OwnerIn(dir), code);
+    }
+}
+
+TEST(CliRegister, RefusesPasswordsItCannotRegisterAndWritesNothing) {
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"abcd\n", std::string(cli::kPasswordTooShort)},
+        {"\n", std::string(cli::kPasswordTooShort)},
+        {"abcdefghijklmnopqrstu\n", std::string(cli::kPasswordTooLong)},
+        {"ああああああああああa\n", std::string(cli::kPasswordTooLong)},  // 21 bytes
+        {"abcde\xF0\x9F\x98\x80\n", "CP932"},                             // no CP932 form
+        {"", "no password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir dir;
+        const auto result = RunCli(dir, {"register"}, c.input);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "vembra.ini"));
+    }
+}
+
+TEST(CliRegister, ReplacesARegisteredCodeOnlyWithForce) {
+    TempDir dir;
+    ASSERT_EQ(RunCli(dir, {"register"}, "first-pass\n").exit_code, 0);
+    const std::string first = OwnerIn(dir);
+
+    const auto refused = RunCli(dir, {"register"}, "second-pass\n");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(OwnerIn(dir), first);
+
+    const auto forced = RunCli(dir, {"register", "--force"}, "second-pass\n");
+    EXPECT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_EQ(OwnerIn(dir), *keys::DeriveKeyCode("second-pass"));
+    EXPECT_EQ(forced.out, OwnerIn(dir) + "\n");
+
+    // A refused password under --force leaves the registered code alone.
+    EXPECT_EQ(RunCli(dir, {"register", "--force"}, "abc\n").exit_code, 1);
+    EXPECT_EQ(OwnerIn(dir), *keys::DeriveKeyCode("second-pass"));
+}
+
+TEST(CliRegister, UsageErrorsExitWithTwo) {
+    TempDir dir;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"register", "file"},
+                                                 {"register", "--force=yes"},
+                                                 {"register", "--bogus"},
+                                                 {"register", "--force", "--force"}}) {
+        const auto result = RunCli(dir, args, "abcdefg\n");
+        EXPECT_EQ(result.exit_code, 2) << args.back();
+        EXPECT_NE(result.err.find("vembra-cli register:"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "vembra.ini"));
+}
+
+}  // namespace
+}  // namespace morvik
