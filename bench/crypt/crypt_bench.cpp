@@ -1,0 +1,334 @@
+// Times vembra-cli encrypt and restore against cp of the same file and openssl's AES-128-CTR
+// on it, interleaved over several rounds, and reports medians, ratios and the goals; then the
+// peak memory of encrypt for a small and a large input, a round trip with compression, and
+// (with --experiment) how buffer size and alignment change the cost of writing.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "child_run.h"
+#include "statistics.h"
+#include "write_experiment.h"
+
+namespace morvik::bench {
+namespace {
+
+constexpr std::uint64_t kMiB = 1 << 20;
+constexpr double kGiB = 1 << 30;
+constexpr const char* kPassword = "bench-pass";
+// The goals: time against cp, and memory.
+constexpr double kMaxRatioToCp = 1.3;
+constexpr long kMaxPeakRssKib = 16 * 1024;
+// Two peaks count as "the same" within this much (KiB): the allocator's rounding.
+constexpr long kSamePeakToleranceKib = 1024;
+
+struct Options {
+    std::string cli = VEMBRA_CLI_PATH;
+    std::string dir;
+    std::uint64_t size = 1024 * kMiB;
+    std::uint64_t small_size = 64 * kMiB;
+    int rounds = 5;
+    bool compression = true;
+    bool experiment = false;
+    bool experiment_only = false;  // no contenders: only the experiment
+};
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> user;
+    std::vector<double> system;
+    long peak_rss_kib = 0;
+
+    void Add(const ChildCost& cost) {
+        wall.push_back(cost.wall_seconds);
+        user.push_back(cost.user_seconds);
+        system.push_back(cost.system_seconds);
+        peak_rss_kib = std::max(peak_rss_kib, cost.peak_rss_kib);
+    }
+};
+
+class Bench {
+  public:
+    explicit Bench(Options options) : options_(std::move(options)) {}
+
+    int Run() {
+        MakeWorkDir();
+        const std::uint64_t needed = 5 * options_.size + options_.small_size + 256 * kMiB;
+        if (FreeBytes(work_) < needed) {
+            std::fprintf(stderr, "crypt_bench: %s has %llu MiB free, %llu MiB are needed\n",
+                         work_.c_str(), static_cast<unsigned long long>(FreeBytes(work_) / kMiB),
+                         static_cast<unsigned long long>(needed / kMiB));
+            return 1;
+        }
+        std::printf("vembra-cli: %s\nwork directory: %s\n", options_.cli.c_str(), work_.c_str());
+        Register();
+
+        std::printf("making the inputs (%llu MiB each)...\n",
+                    static_cast<unsigned long long>(options_.size / kMiB));
+        MakeRandomFile(Path("random.bin"), options_.size, 1);
+        if (options_.experiment_only) {
+            RunWriteExperiment(work_, Path("random.bin"), options_.size, options_.rounds);
+            return 0;
+        }
+        MakeTextFile(Path("text.txt"), options_.size, 2);
+        MakeRandomFile(Path("small.bin"), options_.small_size, 3);
+
+        bool all_pass = true;
+        for (const char* input : {"random.bin", "text.txt"}) {
+            all_pass = CompareContenders(input) && all_pass;
+        }
+        all_pass = PeakMemory() && all_pass;
+        if (options_.compression) {
+            for (const char* input : {"text.txt", "random.bin"}) {
+                all_pass = CompressedRoundTrip(input) && all_pass;
+            }
+        }
+        if (options_.experiment) {
+            RunWriteExperiment(work_, Path("random.bin"), options_.size, options_.rounds);
+        }
+        std::printf("\n%s\n", all_pass ? "ALL GOALS PASS" : "SOME GOALS FAIL");
+        return all_pass ? 0 : 1;
+    }
+
+    ~Bench() {
+        if (!work_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(work_, ignored);
+        }
+    }
+
+  private:
+    std::string Path(const std::string& name) const { return work_ + "/" + name; }
+
+    void MakeWorkDir() {
+        std::string pattern = options_.dir + "/morvik-crypt-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error(pattern + ": " + std::strerror(errno));
+        }
+        work_ = pattern;
+        std::filesystem::create_directory(Path("out"));
+        std::filesystem::create_directory(Path("r"));
+        std::ofstream(Path("password")) << kPassword << '\n';
+    }
+
+    std::vector<std::string> Cli(std::initializer_list<std::string> args) const {
+        std::vector<std::string> argv = {options_.cli, "--settings", Path("vembra.ini")};
+        argv.insert(argv.end(), args);
+        return argv;
+    }
+
+    // Runs one contender and checks that it succeeded; stderr goes to a file shown on failure.
+    ChildCost Timed(const std::vector<std::string>& argv, bool with_password = false) const {
+        const std::string log = Path("stderr.log");
+        const ChildCost cost = RunChild(argv, with_password ? Path("password") : "", log);
+        if (cost.exit_code != 0) {
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            throw std::runtime_error(argv[0] + " " + (argv.size() > 3 ? argv[3] : "") +
+                                     " failed with " + std::to_string(cost.exit_code) + ": " +
+                                     text);
+        }
+        return cost;
+    }
+
+    static void Remove(const std::string& path) { std::filesystem::remove(path); }
+    // Writes every dirty page out, so that each run starts with the same (clean) cache.
+    static void Settle() { ::sync(); }
+
+    void Register() const { Timed(Cli({"register"}), true); }
+
+    bool CompareContenders(const std::string& input) {
+        const std::string in = Path(input);
+        const std::string stem = std::filesystem::path(input).stem().string();
+        const std::string encrypted = Path("out/" + stem + ".AN");
+        const std::string restored = Path("r/" + input);
+        ReadThrough(in);
+        Settle();
+
+        std::map<std::string, Samples> samples;
+        for (int round = 0; round < options_.rounds; ++round) {
+            samples["cp"].Add(Timed({"cp", in, Path("out/copy")}));
+            Remove(Path("out/copy"));
+            Settle();
+
+            samples["encrypt"].Add(Timed(Cli({"encrypt", "--self", "--out-dir", Path("out"), in})));
+            Settle();
+            samples["cp .AN"].Add(Timed({"cp", encrypted, Path("out/copy.AN")}));
+            Remove(Path("out/copy.AN"));
+            Settle();
+
+            samples["restore"].Add(
+                Timed(Cli({"restore", "--out-dir", Path("r"), encrypted}), true));
+            if (round == 0 && !SameContent(in, restored)) {
+                throw std::runtime_error(restored + " differs from " + in);
+            }
+            Remove(restored);
+            Remove(encrypted);
+            Settle();
+
+            samples["openssl"].Add(Timed({"openssl", "enc", "-aes-128-ctr", "-pbkdf2", "-pass",
+                                          std::string("pass:") + kPassword, "-in", in, "-out",
+                                          Path("out/openssl.enc")}));
+            Remove(Path("out/openssl.enc"));
+            Settle();
+        }
+        encrypt_peak_rss_kib_ = std::max(encrypt_peak_rss_kib_, samples["encrypt"].peak_rss_kib);
+
+        const double gib = static_cast<double>(options_.size) / kGiB;
+        const double cp = Median(samples["cp"].wall);
+        const double cp_an = Median(samples["cp .AN"].wall);
+        const double openssl = Median(samples["openssl"].wall);
+        std::printf(
+            "\n%s (%llu MiB), %d interleaved rounds, medians (restored file identical: yes)\n",
+            input.c_str(), static_cast<unsigned long long>(options_.size / kMiB), options_.rounds);
+        std::printf("  %-36s %8s %12s %12s %8s %11s\n", "contender", "wall s", "user s/GiB",
+                    "sys s/GiB", "vs cp", "vs openssl");
+        const std::pair<const char*, const char*> rows[] = {
+            {"cp", "cp"},
+            {"encrypt", "vembra-cli encrypt --self"},
+            {"cp .AN", "cp of the .AN"},
+            {"restore", "vembra-cli restore"},
+            {"openssl", "openssl enc -aes-128-ctr -pbkdf2"},
+        };
+        for (const auto& [key, label] : rows) {
+            const Samples& s = samples[key];
+            const double wall = Median(s.wall);
+            const double reference = std::string(key) == "restore" ? cp_an : cp;
+            std::printf("  %-36s %8.3f %12.3f %12.3f %8.2f %11.2f\n", label, wall,
+                        Median(s.user) / gib, Median(s.system) / gib, wall / reference,
+                        wall / openssl);
+        }
+        const double encrypt = Median(samples["encrypt"].wall);
+        const double restore = Median(samples["restore"].wall);
+        bool pass = true;
+        pass =
+            Goal("encrypt wall <= 1.3 x cp", encrypt / cp, encrypt <= kMaxRatioToCp * cp) && pass;
+        pass = Goal("restore wall <= 1.3 x cp of the .AN", restore / cp_an,
+                    restore <= kMaxRatioToCp * cp_an) &&
+               pass;
+        pass = Goal("encrypt faster than openssl", encrypt / openssl, encrypt < openssl) && pass;
+        pass = Goal("restore faster than openssl", restore / openssl, restore < openssl) && pass;
+        return pass;
+    }
+
+    static bool Goal(const char* what, double ratio, bool pass) {
+        std::printf("  goal: %-40s ratio %5.2f  %s\n", what, ratio, pass ? "PASS" : "FAIL");
+        return pass;
+    }
+
+    bool PeakMemory() {
+        Samples small;
+        for (int round = 0; round < 3; ++round) {
+            small.Add(
+                Timed(Cli({"encrypt", "--self", "--out-dir", Path("out"), Path("small.bin")})));
+            Remove(Path("out/small.AN"));
+        }
+        const long big = encrypt_peak_rss_kib_;
+        std::printf(
+            "\npeak RSS of vembra-cli encrypt: %llu MiB input %.1f MiB, %llu MiB input "
+            "%.1f MiB\n",
+            static_cast<unsigned long long>(options_.small_size / kMiB),
+            static_cast<double>(small.peak_rss_kib) / 1024,
+            static_cast<unsigned long long>(options_.size / kMiB), static_cast<double>(big) / 1024);
+        bool pass = true;
+        pass = Goal("peak RSS the same for both sizes",
+                    static_cast<double>(big) / static_cast<double>(small.peak_rss_kib),
+                    std::labs(big - small.peak_rss_kib) <= kSamePeakToleranceKib) &&
+               pass;
+        pass = Goal("peak RSS under 16 MiB", static_cast<double>(big) / kMaxPeakRssKib,
+                    big < kMaxPeakRssKib && small.peak_rss_kib < kMaxPeakRssKib) &&
+               pass;
+        return pass;
+    }
+
+    // One round trip through --compress and --extract: its cost and that the bytes come back.
+    bool CompressedRoundTrip(const std::string& input) {
+        const std::string in = Path(input);
+        const std::string stem = std::filesystem::path(input).stem().string();
+        const std::string encrypted = Path("out/" + stem + ".AN");
+        const std::string restored = Path("r/" + input);
+        ReadThrough(in);
+        Settle();
+        const ChildCost encrypt =
+            Timed(Cli({"encrypt", "--self", "--compress", "--out-dir", Path("out"), in}));
+        Settle();
+        const ChildCost restore =
+            Timed(Cli({"restore", "--extract", "--out-dir", Path("r"), encrypted}), true);
+        const bool same = SameContent(in, restored);
+        const double gib = static_cast<double>(options_.size) / kGiB;
+        std::printf(
+            "\n%s with compression: .AN is %.1f %% of the input\n", input.c_str(),
+            100.0 * static_cast<double>(FileSize(encrypted)) / static_cast<double>(options_.size));
+        std::printf("  %-36s %8.3f s  user %7.3f s/GiB  peak RSS %.1f MiB\n",
+                    "vembra-cli encrypt --compress", encrypt.wall_seconds,
+                    encrypt.user_seconds / gib, static_cast<double>(encrypt.peak_rss_kib) / 1024);
+        std::printf("  %-36s %8.3f s  user %7.3f s/GiB  peak RSS %.1f MiB\n",
+                    "vembra-cli restore --extract", restore.wall_seconds,
+                    restore.user_seconds / gib, static_cast<double>(restore.peak_rss_kib) / 1024);
+        std::printf("  round trip identical: %s\n", same ? "yes" : "NO");
+        Remove(restored);
+        Remove(encrypted);
+        Settle();
+        return same;
+    }
+
+    Options options_;
+    std::string work_;
+    long encrypt_peak_rss_kib_ = 0;
+};
+
+void Usage() {
+    std::fprintf(
+        stderr,
+        "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N] [--small-mib N]\n"
+        "                   [--rounds N] [--no-compression] [--experiment | --experiment-only]\n");
+}
+
+}  // namespace
+}  // namespace morvik::bench
+
+int main(int argc, char** argv) {
+    using namespace morvik::bench;
+    Options options;
+    options.dir = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--cli" && has_value) {
+            options.cli = argv[++i];
+        } else if (arg == "--dir" && has_value) {
+            options.dir = argv[++i];
+        } else if (arg == "--size-mib" && has_value) {
+            options.size = std::stoull(argv[++i]) * kMiB;
+        } else if (arg == "--small-mib" && has_value) {
+            options.small_size = std::stoull(argv[++i]) * kMiB;
+        } else if (arg == "--rounds" && has_value) {
+            options.rounds = std::max(1, std::stoi(argv[++i]));
+        } else if (arg == "--no-compression") {
+            options.compression = false;
+        } else if (arg == "--experiment") {
+            options.experiment = true;
+        } else if (arg == "--experiment-only") {
+            options.experiment_only = true;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    try {
+        return Bench(options).Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "crypt_bench: %s\n", error.what());
+        return 1;
+    }
+}
