@@ -113,19 +113,24 @@ void PrintRow(const std::string& label, const std::vector<Sample>& samples, std:
         system.push_back(s.system);
     }
     const double gib = static_cast<double>(size) / (1u << 30);
-    std::printf("  %-34s %8.3f s  %7.0f MiB/s  user %6.3f s/GiB  sys %6.3f s/GiB\n", label.c_str(),
-                Median(wall), static_cast<double>(size) / (1 << 20) / Median(wall),
-                Median(user) / gib, Median(system) / gib);
+    const auto [fastest, slowest] = std::minmax_element(wall.begin(), wall.end());
+    std::printf("  %-34s %6.3f s (%5.3f..%5.3f) %5.0f MiB/s  user %5.3f s/GiB  sys %5.3f s/GiB\n",
+                label.c_str(), Median(wall), *fastest, *slowest,
+                static_cast<double>(size) / (1 << 20) / Median(wall), Median(user) / gib,
+                Median(system) / gib);
 }
 
 }  // namespace
 
 void RunWriteExperiment(const std::string& dir, const std::string& input, std::uint64_t size,
                         int rounds) {
+    // Buffer alignment and file-position alignment apart: a .AN starts with a 256-byte header,
+    // so the encryption's writes start off a page boundary while a restore's start on one.
     const std::vector<WriteConfig> writes = {
-        {256 << 10, 0, 0}, {256 << 10, 16, 0}, {1 << 20, 0, 0},    {1 << 20, 16, 0},
-        {1 << 20, 512, 0}, {1 << 20, 0, 256},  {1 << 20, 16, 256}, {1 << 20, 256, 256},
-        {4 << 20, 0, 0},   {4 << 20, 16, 0},
+        {256 << 10, 0, 0},  {256 << 10, 16, 0},  {256 << 10, 0, 256}, {1 << 20, 0, 0},
+        {1 << 20, 16, 0},   {1 << 20, 512, 0},   {1 << 20, 0, 256},   {1 << 20, 16, 256},
+        {1 << 20, 0, 4096}, {1 << 20, 16, 4096}, {4 << 20, 0, 0},     {4 << 20, 16, 0},
+        {4 << 20, 0, 256},
     };
     const std::vector<std::size_t> transforms = {256 << 10, 1 << 20, 4 << 20};
     const std::string code = *keys::DeriveKeyCode("benchmark");
