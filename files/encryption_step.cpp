@@ -56,16 +56,19 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
         tag_written = ::pwrite(output.fd(), tag.data(), tag.size(), static_cast<off_t>(*offset)) ==
                       static_cast<ssize_t>(tag.size());
     }
-    if (stream.write_failed || !tag_written || !output.CloseAndKeep()) {
-        output.Discard();
-        ui.Notice(kWriteFailed);
-        ui.RequestQuit();
-        wait.End();
-        result.outcome = StepOutcome::kWriteFailed;
-        return result;
-    }
-    result.outcome = StepOutcome::kDone;
+    result.outcome = FinishOutput(!stream.write_failed && tag_written, output, ui, wait);
     return result;
+}
+
+StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
+    if (written && output.CloseAndKeep()) {
+        return StepOutcome::kDone;
+    }
+    output.Discard();
+    ui.Notice(kWriteFailed);
+    ui.RequestQuit();
+    wait.End();
+    return StepOutcome::kWriteFailed;
 }
 
 }  // namespace morvik::files

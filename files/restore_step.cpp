@@ -68,15 +68,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         output.Discard();
         return refuse(not_verified);
     }
-    if (stream.write_failed || !output.CloseAndKeep()) {
-        output.Discard();
-        ui.Notice(kWriteFailed);
-        ui.RequestQuit();
-        wait.End();
-        result.outcome = StepOutcome::kWriteFailed;
-        return result;
-    }
-    result.outcome = StepOutcome::kDone;
+    result.outcome = FinishOutput(!stream.write_failed, output, ui, wait);
     return result;
 }
 
