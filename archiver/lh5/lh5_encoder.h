@@ -33,6 +33,11 @@ class Lh5Encoder {
     // Compressed bytes handed to the sink so far (the member's packed size after Finish).
     std::uint64_t packed_size() const;
 
+    // libarchive (bsdtar) cannot read a -lh5- stream shorter than this many bytes: it
+    // insists on filling its 64-bit bit cache at the first block. Only inputs of a few
+    // bytes compress that far; store those as -lh0-.
+    static constexpr std::uint64_t kMinReadablePackedSize = 8;
+
   private:
     class Impl;
     std::unique_ptr<Impl> impl_;
