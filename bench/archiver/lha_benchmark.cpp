@@ -4,6 +4,7 @@
 // timed by wall clock and measured by its peak resident set (getrusage of the child).
 //
 //   lha_benchmark [--runs N] [--keep]
+//   lha_benchmark --peak-of PROGRAM ARGS...   (internal: prints PROGRAM's peak memory)
 //
 // Each timing is the best of N runs (default 3). The corpus goes into a temporary directory
 // that is removed at the end unless --keep is given.
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,22 +86,57 @@ Run RunOnce(const std::vector<std::string>& argv, const std::string& cwd,
     return run;
 }
 
-// Best of `runs`; `prepare` resets the output (fresh directory, no old archive) each time.
-template <typename Prepare>
-Run Best(int runs, const std::vector<std::string>& argv, const std::string& cwd,
-         const std::string& out_path, Prepare prepare) {
-    Run best;
+// One program to time: how to run it, and how to reset its output before each run.
+struct Job {
+    std::vector<std::string> argv;
+    std::string cwd;
+    std::string out_path;
+    std::function<void()> prepare;
+};
+
+// Best of `runs` for each job. The jobs take turns, run by run, so that a passing change in
+// the machine's load does not fall on one program only.
+std::vector<Run> BestInTurns(int runs, const std::vector<Job>& jobs) {
+    std::vector<Run> best(jobs.size());
+    std::vector<bool> failed(jobs.size(), false);
     for (int i = 0; i < runs; ++i) {
-        prepare();
-        const Run r = RunOnce(argv, cwd, out_path);
-        if (!r.ok) {
-            return r;
-        }
-        if (!best.ok || r.seconds < best.seconds) {
-            best = r;
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            if (failed[k]) {
+                continue;
+            }
+            if (jobs[k].prepare) {
+                jobs[k].prepare();
+            }
+            const Run r = RunOnce(jobs[k].argv, jobs[k].cwd, jobs[k].out_path);
+            if (!r.ok) {
+                failed[k] = true;
+                best[k] = r;
+            } else if (!best[k].ok || r.seconds < best[k].seconds) {
+                best[k] = r;
+            }
         }
     }
     return best;
+}
+
+// Byte-for-byte comparison of two files, through small buffers.
+bool SameContent(const fs::path& a, const fs::path& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) {
+        return false;
+    }
+    std::vector<char> ba(kMiB), bb(kMiB);
+    for (;;) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount() ||
+            std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0) {
+            return false;
+        }
+        if (fa.gcount() == 0) {
+            return true;
+        }
+    }
 }
 
 bool HasTool(const std::string& name) {
@@ -237,9 +274,36 @@ void Verdict(bool pass, const std::string& goal) {
     }
 }
 
+// A child's peak resident set includes the memory of the process it was spawned from (up to
+// exec). To measure our calls alone, they are started from a fresh, small copy of this
+// program, which reports the figure: "--peak-of PROGRAM ARGS...".
+int PeakOf(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    const Run r = RunOnce(args, "", "");
+    std::printf("%.1f\n", r.peak_mib);
+    return r.ok ? 0 : 1;
+}
+
+// Peak memory (MiB) of one call of our tool, or a negative value when it failed.
+double PeakMemory(const std::string& self, const std::vector<std::string>& call,
+                  const fs::path& report) {
+    std::vector<std::string> argv = {self, "--peak-of"};
+    argv.insert(argv.end(), call.begin(), call.end());
+    if (!RunOnce(argv, "", report.string()).ok) {
+        return -1;
+    }
+    std::ifstream in(report);
+    double mib = -1;
+    in >> mib;
+    return mib;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--peak-of") {
+        return PeakOf(argc - 2, argv + 2);
+    }
     int runs = 3;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
@@ -252,8 +316,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string ours_tool =
-        (fs::read_symlink("/proc/self/exe").parent_path() / "lha_bench_tool").string();
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string ours_tool = (self.parent_path() / "lha_bench_tool").string();
     for (const char* tool : {"jlha", "gzip", "lhasa", "bsdtar", "7z"}) {
         if (!HasTool(tool)) {
             std::fprintf(stderr, "missing tool: %s (scripts/install-deps.sh installs it)\n", tool);
@@ -283,24 +347,29 @@ int main(int argc, char** argv) {
         c.bytes = SizeOf(work / file);
         const fs::path ours = work / "ours.lzh", jl = work / "jlha.lzh", gz = work / "out.gz";
         const fs::path out = work / "out";
-        auto no_archive = [&] { fs::remove(ours); };
-        const Run a =
-            Best(runs, {ours_tool, "a", ours.string(), file}, work.string(), "", no_archive);
-        const Run j = Best(runs, {"jlha", "a2o5", jl.string(), file}, work.string(), "",
-                           [&] { fs::remove(jl); });
-        const Run g = Best(runs, {"gzip", "-6", "-c", file}, work.string(), gz.string(), [] {});
-        // Make sure the archive extracted below is the one of the best run.
-        no_archive();
-        const Run last = RunOnce({ours_tool, "a", ours.string(), file}, work.string(), "");
+        const std::vector<Run> add = BestInTurns(
+            runs,
+            {{{ours_tool, "a", ours.string(), file}, work.string(), "", [&] { fs::remove(ours); }},
+             {{"jlha", "a2o5", jl.string(), file}, work.string(), "", [&] { fs::remove(jl); }},
+             {{"gzip", "-6", "-c", file}, work.string(), gz.string(), {}}});
+        const Run& a = add[0];
+        const Run& j = add[1];
+        const Run& g = add[2];
         const auto fresh = [&] { FreshDir(out); };
-        const Run xo = Best(runs, {ours_tool, "e", ours.string(), out.string()}, "", "", fresh);
-        const bool same = xo.ok && SizeOf(out / file) == c.bytes;
-        const Run xl = Best(runs, {"lhasa", "x", ours.string()}, out.string(), "", fresh);
-        const Run xb =
-            Best(runs, {"bsdtar", "-xf", ours.string(), "-C", out.string()}, "", "", fresh);
-        const Run x7 =
-            Best(runs, {"7z", "x", "-y", "-o" + out.string(), ours.string()}, "", "", fresh);
-        c.all_ok = a.ok && j.ok && g.ok && last.ok && xo.ok && same && xl.ok && xb.ok && x7.ok;
+        const std::vector<Run> x = BestInTurns(
+            runs, {{{ours_tool, "e", ours.string(), out.string()}, "", "", fresh},
+                   {{"bsdtar", "-xf", ours.string(), "-C", out.string()}, "", "", fresh},
+                   {{"lhasa", "x", ours.string()}, out.string(), "", fresh},
+                   {{"7z", "x", "-y", "-o" + out.string(), ours.string()}, "", "", fresh}});
+        const Run& xo = x[0];
+        const Run& xb = x[1];
+        const Run& xl = x[2];
+        const Run& x7 = x[3];
+        // The last run was 7z's: check ours once more, byte for byte.
+        fresh();
+        const bool same = RunOnce({ours_tool, "e", ours.string(), out.string()}, "", "").ok &&
+                          SameContent(out / file, work / file);
+        c.all_ok = a.ok && j.ok && g.ok && xo.ok && same && xl.ok && xb.ok && x7.ok;
         c.ours = SizeOf(ours);
         c.jlha = SizeOf(jl);
         c.gzip = SizeOf(gz);
@@ -366,13 +435,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
         const fs::path archive = work / "mem.lzh";
         fs::remove(archive);
-        const Run a =
-            RunOnce({ours_tool, "a", archive.string(), memory_files[i]}, work.string(), "");
+        add_peak[i] = PeakMemory(
+            self.string(), {ours_tool, "a", archive.string(), (work / memory_files[i]).string()},
+            work / "peak.txt");
         FreshDir(work / "out");
-        const Run x = RunOnce({ours_tool, "e", archive.string(), (work / "out").string()}, "", "");
-        memory_ok = memory_ok && a.ok && x.ok;
-        add_peak[i] = a.peak_mib;
-        extract_peak[i] = x.peak_mib;
+        extract_peak[i] =
+            PeakMemory(self.string(), {ours_tool, "e", archive.string(), (work / "out").string()},
+                       work / "peak.txt");
+        memory_ok = memory_ok && add_peak[i] > 0 && extract_peak[i] > 0;
     }
     std::printf("\nPeak resident memory (MiB)\n");
     std::printf("%-9s %12s %12s\n", "call", "8 MiB file", "96 MiB file");
@@ -384,7 +454,7 @@ int main(int argc, char** argv) {
     for (const auto& c : results) {
         ok_runs = ok_runs && c.all_ok;
     }
-    Verdict(ok_runs, "every run succeeded and our extraction reproduced each file's size");
+    Verdict(ok_runs, "every run succeeded and our extraction reproduced each file exactly");
     for (const auto& c : results) {
         Verdict(c.ours <= c.jlha, c.name + ": our -lh5- output is no larger than jlha's");
     }
