@@ -14,7 +14,7 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // the umask narrows it, as for any new file
 constexpr int kTempNameAttempts = 100;
-constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;  // bytes
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{2} << 20;  // bytes
 
 std::string ProcFdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
