@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "framework/dialog_colors.h"
@@ -66,11 +67,39 @@ void TemplateDialog::Open() {
         return;
     }
     show();
+    if (center_when_shown_) {
+        center_when_shown_ = false;
+        CenterOnDesktop();
+    }
     activateWindow();
     if (focus_first) {
         if (QWidget* first = controls_.FirstTabStop()) {
+            // The dialog manager selects the whole text of an edit field that gets the first
+            // focus; a focus handler of the field may then choose another selection.
+            if (auto* edit = qobject_cast<QLineEdit*>(first)) {
+                edit->selectAll();
+            }
             first->setFocus(Qt::TabFocusReason);
         }
+    }
+}
+
+std::optional<int> TemplateDialog::ReadRadioGroup(int first_id, int count) const {
+    for (int value = 0; value < count; ++value) {
+        const auto* button = ItemAs<QAbstractButton>(first_id + value);
+        if (button != nullptr && button->isChecked()) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+void TemplateDialog::CheckRadioButton(int first_id, int count, int value) {
+    if (value < 0 || value >= count) {
+        return;
+    }
+    if (auto* button = ItemAs<QAbstractButton>(first_id + value)) {
+        button->setChecked(true);
     }
 }
 
@@ -111,6 +140,11 @@ void TemplateDialog::EndDialog(int code) {
 }
 
 void TemplateDialog::CenterOnDesktop() {
+    // The frame's size is known only once the window is shown; Open() comes back here then.
+    if (!isVisible()) {
+        center_when_shown_ = true;
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;

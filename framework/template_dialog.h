@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "framework/control_set.h"
 #include "framework/data_exchange.h"
@@ -41,6 +42,13 @@ class TemplateDialog : public QDialog {
     // Exchanges every member with its control; false when a value was refused.
     bool UpdateData(bool save);
 
+    // The value of a radio group whose buttons have the ids first_id + value for value 0 to
+    // count - 1: the value of the first checked button in id order, disabled buttons
+    // included; std::nullopt when none is checked.
+    std::optional<int> ReadRadioGroup(int first_id, int count) const;
+    // Checks button first_id + value; a value outside 0 to count - 1 checks none.
+    void CheckRadioButton(int first_id, int count, int value);
+
     void accept() override;
     void reject() override;
 
@@ -65,6 +73,7 @@ class TemplateDialog : public QDialog {
     MessageBoxes& message_boxes_;
     ControlSet controls_;
     int result_code_ = 0;
+    bool center_when_shown_ = false;
 };
 
 }  // namespace morvik::framework
