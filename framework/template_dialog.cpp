@@ -187,7 +187,9 @@ void DataExchange::Text(int id, QString& value, int max_chars) {
         return;
     }
     if (!saving_) {
+        // Like the original's edit control, a field shows the start of a long text.
         edit->setText(value);
+        edit->setCursorPosition(0);
         return;
     }
     const QString text = edit->text();

@@ -24,7 +24,7 @@ constexpr std::array kStrings = {
     StringResource{IDS_OVERWRITE_CODE, "現在、登録済みの公開鍵コードを\n上書きしますか？"},
     StringResource{IDS_PASSWORD_NOT_CP932,
                    "パスワードに使えない文字が含まれています。\n"
-                   "漢字、かな、英数字など Shift-JIS の文字で入力して下さい。"},
+                   "Shift-JIS にある文字で入力して下さい。"},
     StringResource{IDS_DRIVE_CHANGE_FAILED, "ドライブ変更に失敗しました。"},
     StringResource{IDS_ARCHIVE_NAME_PROMPT,
                    "\u3000 \"まとめて圧縮\"のオプションが指定されています。"

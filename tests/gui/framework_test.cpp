@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
@@ -19,6 +20,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "scripted_message_boxes.h"
+#include "support/temp_dir.h"
 
 namespace morvik::framework {
 namespace {
@@ -255,6 +257,61 @@ TEST(OpenFileDialog, ShowsTheOriginalDescriptionsAndStartsInTheCurrentDirectory)
                                                   QStringLiteral("AllFiles (*.*)")}));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+}
+
+// Runs the open-file dialog modally; a timer finds it once its loop runs and either chooses
+// the file or cancels. Everything is checked after the loop has ended.
+std::optional<QString> RunAndAnswer(const QString& choose) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, choose] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll.stop();
+        if (choose.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(choose);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    poll.start();
+    return RunOpenFileDialog(nullptr, QStringLiteral("復元するファイルの選択"),
+                             QStringLiteral("暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||"));
+}
+
+class CurrentDirectoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QDir(Path()).mkdir(QStringLiteral("sub"));
+        QFile file(Path() + QStringLiteral("/sub/data.an"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QDir::setCurrent(Path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+    QString Path() const {
+        return QDir(QString::fromStdString(dir_.path().string())).canonicalPath();
+    }
+
+  private:
+    morvik::testing::TempDir dir_;
+    QString previous_ = QDir::currentPath();
+};
+
+TEST_F(CurrentDirectoryTest, OkMakesTheChosenFilesDirectoryCurrent) {
+    const std::optional<QString> chosen = RunAndAnswer(Path() + QStringLiteral("/sub/data.an"));
+    EXPECT_EQ(chosen, Path() + QStringLiteral("/sub/data.an"));
+    EXPECT_EQ(QDir::current().canonicalPath(), Path() + QStringLiteral("/sub"));
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(window->isVisible()) << "left open: " << window->metaObject()->className();
+    }
+}
+
+TEST_F(CurrentDirectoryTest, CancelLeavesTheCurrentDirectoryAlone) {
+    EXPECT_EQ(RunAndAnswer(QString()), std::nullopt);
+    EXPECT_EQ(QDir::current().canonicalPath(), Path());
 }
 
 }  // namespace
