@@ -55,9 +55,9 @@ class FilterProxy final : public QSortFilterProxyModel {
 
 }  // namespace
 
-std::vector<FileFilter> ParseFileFilter(const QString& spec) {
+std::vector<FileFilter> ParseFileFilter(const QString& filter_list) {
     std::vector<FileFilter> filters;
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = filter_list.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) {
             break;  // the "||" that ends the list

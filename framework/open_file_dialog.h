@@ -16,7 +16,7 @@ struct FileFilter {
 
 // Splits a filter list of the original form "description|patterns|...||" (patterns separated
 // by ";") into its entries.
-std::vector<FileFilter> ParseFileFilter(const QString& spec);
+std::vector<FileFilter> ParseFileFilter(const QString& filter_list);
 
 // Whether a file name matches one of the patterns. "*.*" matches every name, as it always did,
 // with or without a dot; other patterns are wildcards ("*", "?") matched without regard to

@@ -72,7 +72,7 @@ TEST_F(ArchiveNameDialogTest, MakesABareLzhNameOrCancels) {
         const char* name;  // m_strArchiveName afterwards
     };
     const Case cases[] = {
-        {"/home/u/work/DATA.an", res::IDOK, "DATA.LZH"},
+        {"/home/u/docs/DATA.an", res::IDOK, "DATA.LZH"},
         {"REPORT", res::IDOK, "REPORT.LZH"},
         {"A.B.an", res::IDOK, "A.B.LZH"},
         {"NAME.", res::IDOK, "NAME.LZH"},
@@ -81,12 +81,12 @@ TEST_F(ArchiveNameDialogTest, MakesABareLzhNameOrCancels) {
         // A colon is part of a name here: there are no drive letters.
         {"D:X.AN", res::IDOK, "D:X.LZH"},
         // The base name is empty.
-        {"/home/u/work/", res::IDCANCEL, ".LZH"},
+        {"/home/u/docs/", res::IDCANCEL, ".LZH"},
         {".an", res::IDCANCEL, ".LZH"},
         {"..", res::IDCANCEL, "..LZH"},
         // Nothing typed, or the asterisk still there.
         {"", res::IDCANCEL, ""},
-        {"/home/u/work/*.an", res::IDCANCEL, "/home/u/work/*.an"},
+        {"/home/u/docs/*.an", res::IDCANCEL, "/home/u/docs/*.an"},
         {"a*", res::IDCANCEL, "a*"},
     };
     for (const Case& c : cases) {

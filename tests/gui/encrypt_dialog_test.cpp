@@ -13,10 +13,10 @@ class EncryptDialogTest : public testing::DialogTest {};
 
 TEST_F(EncryptDialogTest, ShowsTheFileNameReadOnlyAndReturnsTheTypedCode) {
     CEncryptDlg dialog(boxes);
-    dialog.m_strFileName = QStringLiteral("/home/u/work/報告.txt");
+    dialog.m_strFileName = QStringLiteral("/home/u/docs/報告.txt");
     dialog.Open();
     QLineEdit* name = Edit(dialog, res::IDC_FILE_NAME);
-    EXPECT_EQ(name->text(), QStringLiteral("/home/u/work/報告.txt"));
+    EXPECT_EQ(name->text(), QStringLiteral("/home/u/docs/報告.txt"));
     EXPECT_TRUE(name->isReadOnly());
     EXPECT_EQ(name->focusPolicy(), Qt::StrongFocus);  // can be focused, selected, copied
     EXPECT_TRUE(Edit(dialog, res::IDC_RECIPIENT_CODE)->text().isEmpty());
@@ -25,7 +25,7 @@ TEST_F(EncryptDialogTest, ShowsTheFileNameReadOnlyAndReturnsTheTypedCode) {
     Click(dialog, res::IDOK);
     EXPECT_EQ(dialog.result_code(), res::IDOK);
     EXPECT_EQ(dialog.m_strCode, QStringLiteral("Zq3!x"));
-    EXPECT_EQ(dialog.m_strFileName, QStringLiteral("/home/u/work/報告.txt"));
+    EXPECT_EQ(dialog.m_strFileName, QStringLiteral("/home/u/docs/報告.txt"));
 }
 
 TEST_F(EncryptDialogTest, TheSameObjectRunAgainProposesThePreviousCode) {

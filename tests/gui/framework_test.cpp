@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,6 +140,48 @@ TEST(MessageBoxes, HaveTheCaptionIconsAndJapaneseButtonsOfEachKind) {
         EXPECT_EQ(box->palette().color(QPalette::Window), kDialogBackground);
         EXPECT_EQ(box->palette().color(QPalette::WindowText), kDialogText);
     }
+}
+
+// Runs a real message box; a timer presses the button with the given text once the box's
+// loop runs (an empty text: the Escape key). Checked after the loop has ended.
+int ShowAndPress(MessageKind kind, const QString& button_text) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, button_text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        poll.stop();
+        if (button_text.isEmpty()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == button_text) {
+                button->click();
+            }
+        }
+    });
+    poll.start();
+    QtMessageBoxes boxes;
+    return boxes.Show(kind, QStringLiteral("本文"));
+}
+
+TEST(QtMessageBoxes, AnswerWithTheButtonPressed) {
+    EXPECT_EQ(ShowAndPress(MessageKind::kNotice, QStringLiteral("OK")), res::IDOK);
+    EXPECT_EQ(ShowAndPress(MessageKind::kStop, QStringLiteral("OK")), res::IDOK);
+    EXPECT_EQ(ShowAndPress(MessageKind::kQuestion, QStringLiteral("はい(&Y)")), res::IDYES);
+    EXPECT_EQ(ShowAndPress(MessageKind::kQuestion, QStringLiteral("いいえ(&N)")), res::IDNO);
+    EXPECT_EQ(ShowAndPress(MessageKind::kRetryCancel, QStringLiteral("再試行(&R)")), res::IDRETRY);
+    EXPECT_EQ(ShowAndPress(MessageKind::kRetryCancel, QStringLiteral("キャンセル")), res::IDCANCEL);
+}
+
+TEST(QtMessageBoxes, EscapeAnswersNoOrCancelOrOk) {
+    EXPECT_EQ(ShowAndPress(MessageKind::kQuestion, QString()), res::IDNO);
+    EXPECT_EQ(ShowAndPress(MessageKind::kRetryCancel, QString()), res::IDCANCEL);
+    EXPECT_EQ(ShowAndPress(MessageKind::kNotice, QString()), res::IDOK);
 }
 
 // A dialog with one validated field, to drive the framework's exchange on its own.
