@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libarchive-dev
+    libarchive-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic
     # Independent LHA tools that the archiver's compatibility tests and benchmarks compare with.

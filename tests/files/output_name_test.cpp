@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "files/file_error.h"
-#include "support/recording_ui.h"
+#include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
 namespace morvik::files {
 namespace {
 
-using morvik::testing::RecordingUi;
+using morvik::testing::ScriptedUi;
 using morvik::testing::TempDir;
 using morvik::testing::WriteFile;
 
 TEST(MakeUniqueOutputName, LeavesAFreeNameAloneAndSaysNothing) {
     TempDir dir;
-    RecordingUi ui;
+    ScriptedUi ui;
     std::string path = dir / "FOO.AN";
     MakeUniqueOutputName(path, ui);
     EXPECT_EQ(path, dir / "FOO.AN");
@@ -27,7 +27,7 @@ TEST(MakeUniqueOutputName, TakesTheFirstFreeAngofileNameWithOneNotice) {
     WriteFile(dir / "FOO.AN", "");
     WriteFile(dir / "ANGOFILE.1", "");
     ASSERT_EQ(::symlink("nowhere", (dir / "ANGOFILE.2").c_str()), 0);  // dangling: taken
-    RecordingUi ui;
+    ScriptedUi ui;
     std::string path = dir / "FOO.AN";
     MakeUniqueOutputName(path, ui);
     EXPECT_EQ(path, dir / "ANGOFILE.3");
@@ -43,7 +43,7 @@ TEST(MakeUniqueOutputName, ABareNameStaysBare) {
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     WriteFile("x.AN", "");
-    RecordingUi ui;
+    ScriptedUi ui;
     std::string path = "x.AN";
     MakeUniqueOutputName(path, ui);
     std::filesystem::current_path(cwd);
@@ -56,7 +56,7 @@ TEST(MakeUniqueOutputName, RefusesWhenAllAlternativesAreTaken) {
     for (int i = 1; i <= kMaxAlternativeOutputNames; ++i) {
         WriteFile(dir / ("ANGOFILE." + std::to_string(i)), "");
     }
-    RecordingUi ui;
+    ScriptedUi ui;
     std::string path = dir / "FOO.AN";
     EXPECT_THROW(MakeUniqueOutputName(path, ui), FileError);
     EXPECT_EQ(path, dir / "FOO.AN");

@@ -1,8 +1,8 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace morvik::settings {
@@ -74,15 +74,13 @@ TEST(IniFile, CreatesTheFileAndItsDirectoriesOnTheFirstWrite) {
 }
 
 TEST(IniFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into a read-only directory";
-    }
     TempDir dir;
     const std::string path = dir / "a.ini";
     WriteFile(path, "[A]\nk=v\n");
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-    EXPECT_FALSE(WriteIniValue(path, "A", "k", "w"));
-    ::chmod(dir.path().c_str(), 0700);
+    {
+        const morvik::testing::FileSizeLimit limit(4);
+        EXPECT_FALSE(WriteIniValue(path, "A", "k", "a longer value"));
+    }
     EXPECT_EQ(ReadFile(path), "[A]\nk=v\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
