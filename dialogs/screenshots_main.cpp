@@ -235,6 +235,15 @@ void RenderMessages(Renderer& renderer) {
          "add-to-archive"},
         {MessageKind::kNotice, ResourceString(res::IDS_ARCHIVE_OR_ENCRYPTED_FOUND),
          "archive-or-encrypted-found"},
+        {MessageKind::kNotice,
+         ResourceString(res::IDS_OUTPUT_NAME_TAKEN).arg(file, QStringLiteral("見積書1.AN")),
+         "output-name-taken"},
+        {MessageKind::kNotice, ResourceString(res::IDS_UNUSABLE_CODE).arg(QStringLiteral("鍵")),
+         "unusable-code"},
+        {MessageKind::kNotice, ResourceString(res::IDS_NAME_CANNOT_BE_STORED).arg(file),
+         "name-cannot-be-stored"},
+        {MessageKind::kNotice, ResourceString(res::IDS_RESTORE_NOT_VERIFIED).arg(encrypted),
+         "restore-not-verified"},
     };
     int number = 1;
     for (const Message& message : messages) {

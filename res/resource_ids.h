@@ -149,5 +149,9 @@ inline constexpr int IDS_EXTRACTION_FAILED = 1051;
 inline constexpr int IDS_ADD_TO_ARCHIVE_CONTINUE = 1052;
 inline constexpr int IDS_ADD_TO_ARCHIVE = 1053;
 inline constexpr int IDS_ARCHIVE_OR_ENCRYPTED_FOUND = 1054;
+inline constexpr int IDS_OUTPUT_NAME_TAKEN = 1055;
+inline constexpr int IDS_UNUSABLE_CODE = 1056;
+inline constexpr int IDS_NAME_CANNOT_BE_STORED = 1057;
+inline constexpr int IDS_RESTORE_NOT_VERIFIED = 1058;
 
 }  // namespace morvik::res

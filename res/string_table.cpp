@@ -53,7 +53,8 @@ constexpr std::array kStrings = {
                    "AllFiles (*.*)|*.*|TextFiles (*.TXT)|*.TXT|LogFiles (*.log)|*.log||"},
     StringResource{IDS_FILTER_RESTORE, "暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||"},
 
-    // Messages and status texts of the processing commands.
+    // Messages and status texts of the processing commands. The commands themselves take
+    // them from files/messages.h; the tests keep the two the same.
     StringResource{IDS_NO_CODE_REGISTERED, "公開鍵コードが登録されていません。"},
     StringResource{IDS_ENCRYPTION_CANCELLED, "%1の暗号化はキャンセルされました。"},
     StringResource{IDS_COMPRESSION_CANCELLED, "%1の圧縮はキャンセルされました。"},
@@ -73,6 +74,18 @@ constexpr std::array kStrings = {
     StringResource{IDS_ARCHIVE_OR_ENCRYPTED_FOUND,
                    "指定ファイル中に LHAファイルまたは暗号化ファイルが見つかったため、"
                    "作業を中止します。"},
+    StringResource{IDS_OUTPUT_NAME_TAKEN,
+                   "\"%1\"は既に存在します。\n暗号化ファイルはファイル名\"%2\"で\n作成されます。"},
+    StringResource{IDS_UNUSABLE_CODE,
+                   "公開鍵コード\"%1\"は使えません。\n"
+                   "公開鍵コードは半角の英数字と記号で入力して下さい。"},
+    StringResource{
+        IDS_NAME_CANNOT_BE_STORED,
+        "\"%1\"は、名前が長すぎるか使えない文字を含むため、暗号化ファイルに格納できません。\n"
+        "暗号化はキャンセルされました。"},
+    StringResource{
+        IDS_RESTORE_NOT_VERIFIED,
+        "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。"},
 
     // Status-bar prompts of the commands. Text after "\n" would be a tool tip.
     StringResource{ID_FILE_RESTORE, "暗号ファイルを復元"},
