@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cstdlib>
+#include <string>
 
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
@@ -45,6 +47,9 @@ TEST(DialogUnits, AreQuartersAndEighthsOfTheFontsCharacterCell) {
 TEST(DialogFont, FixedSysAndSystemBecomeTheJapaneseFont) {
     const QString family = JapaneseFontFamily();
     if (family.isEmpty()) {
+        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "the Japanese font (fonts-ipafont-gothic) is not installed";
+        }
         GTEST_SKIP() << "the Japanese font (fonts-ipafont-gothic) is not installed";
     }
     EXPECT_EQ(DialogFont("FixedSys", 10).family(), family);
