@@ -14,6 +14,7 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // the umask narrows it, as for any new file
 constexpr int kTempNameAttempts = 100;
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{2} << 20;  // bytes
 
 std::string ProcFdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -68,7 +69,18 @@ int ExtractedFile::Open() {
 }
 
 int ExtractedFile::Write(const void* data, std::size_t n) {
-    return WriteAll(fd_.get(), data, n) ? 0 : errno;
+    if (!WriteAll(fd_.get(), data, n)) {
+        return errno;
+    }
+    written_ += n;
+    // Start write-back of what is written so far without waiting for it, so that the final
+    // fsync has little left to wait for.
+    if (written_ - flushed_ >= kWriteBackStep) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_),
+                          static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
+    }
+    return 0;
 }
 
 int ExtractedFile::Commit(std::int64_t mtime) {

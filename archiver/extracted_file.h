@@ -34,6 +34,8 @@ class ExtractedFile {
     std::string name_;
     std::string temp_name_;  // only for the hidden-temporary form
     UniqueFd fd_;
+    std::uint64_t written_ = 0;
+    std::uint64_t flushed_ = 0;  // bytes handed to write-back so far
     bool committed_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "files/encrypted_header.h"
 #include "files/file_error.h"
 #include "files/input_file.h"
+#include "files/integrity_tag.h"
 #include "files/messages.h"
 #include "files/output_file.h"
 #include "files/output_name.h"
@@ -46,16 +47,28 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     const StreamResult stream = TransformBlocks(
         input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kEncrypt,
         buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
-    if (stream.write_failed || !output.CloseAndKeep()) {
-        output.Discard();
-        ui.Notice(kWriteFailed);
-        ui.RequestQuit();
-        wait.End();
-        result.outcome = StepOutcome::kWriteFailed;
-        return result;
+    // The tag needs the data's length and CRC, known only now; it goes into the filler that
+    // was written as zeros, before the file is closed.
+    bool tag_written = true;
+    if (const auto offset = TagOffset(args.code, args.stored_name);
+        offset && !stream.write_failed) {
+        const auto tag = EncodeTag({stream.plain_length, stream.plain_crc32});
+        tag_written = ::pwrite(output.fd(), tag.data(), tag.size(), static_cast<off_t>(*offset)) ==
+                      static_cast<ssize_t>(tag.size());
     }
-    result.outcome = StepOutcome::kDone;
+    result.outcome = FinishOutput(!stream.write_failed && tag_written, output, ui, wait);
     return result;
+}
+
+StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
+    if (written && output.CloseAndKeep()) {
+        return StepOutcome::kDone;
+    }
+    output.Discard();
+    ui.Notice(kWriteFailed);
+    ui.RequestQuit();
+    wait.End();
+    return StepOutcome::kWriteFailed;
 }
 
 }  // namespace morvik::files

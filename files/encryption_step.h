@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/block_stream.h"
+#include "files/output_file.h"
 #include "files/user_interface.h"
 #include "files/wait_cursor.h"
 
@@ -24,6 +25,11 @@ enum class StepOutcome {
     // A write failed: the notice was shown, the partial output removed and the quit asked for.
     kWriteFailed,
 };
+
+// How a step ends once its output's data is written: kDone when the output was kept, or
+// kWriteFailed after the write-error notice, with the partial output removed, the quit asked
+// for and the wait cursor ended.
+StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait);
 
 struct EncryptionStepResult {
     StepOutcome outcome = StepOutcome::kRefused;

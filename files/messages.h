@@ -55,6 +55,10 @@ inline constexpr std::string_view kNameCannotBeStored =
     "\"%1\"は、名前が長すぎるか使えない文字を含むため、暗号化ファイルに格納できません。\n"
     "暗号化はキャンセルされました。";
 
+// %1: the encrypted file. The integrity tag did not match what was restored.
+inline constexpr std::string_view kRestoreNotVerified =
+    "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。";
+
 // Replaces %1, %2, ... in text by the arguments, in one pass (an argument that itself holds
 // "%2" is not expanded again).
 std::string FormatMessage(std::string_view text, std::initializer_list<std::string_view> args);

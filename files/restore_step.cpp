@@ -4,6 +4,7 @@
 #include "files/encrypted_header.h"
 #include "files/file_tests.h"
 #include "files/input_file.h"
+#include "files/integrity_tag.h"
 #include "files/messages.h"
 #include "files/output_file.h"
 #include "files/paths.h"
@@ -36,6 +37,14 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         return refuse(kCannotRestoreWithPassword);
     }
 
+    // With a tag, what can be checked before anything is written is checked now.
+    const TagReading tag = ReadTag(header, args.code);
+    const std::string not_verified = FormatMessage(kRestoreNotVerified, {args.item_path});
+    if (tag.state == TagState::kDamaged ||
+        (tag.state == TagState::kPresent && input.Size() != tag.tag.plain_length + kHeaderSize)) {
+        return refuse(not_verified);
+    }
+
     const std::string name = BareStoredName(ReadStoredName(header, args.code));
     const std::string& directory = args.directory.empty() ? args.current_directory : args.directory;
     result.output_path = args.directory.empty() ? name : JoinPath(args.directory, name);
@@ -53,15 +62,13 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
     const StreamResult stream = TransformBlocks(
         input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kDecrypt,
         buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
-    if (stream.write_failed || !output.CloseAndKeep()) {
+    if (!stream.write_failed && tag.state == TagState::kPresent &&
+        (stream.plain_length != tag.tag.plain_length ||
+         stream.plain_crc32 != tag.tag.plain_crc32)) {
         output.Discard();
-        ui.Notice(kWriteFailed);
-        ui.RequestQuit();
-        wait.End();
-        result.outcome = StepOutcome::kWriteFailed;
-        return result;
+        return refuse(not_verified);
     }
-    result.outcome = StepOutcome::kDone;
+    result.outcome = FinishOutput(!stream.write_failed, output, ui, wait);
     return result;
 }
 

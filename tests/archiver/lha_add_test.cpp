@@ -67,6 +67,41 @@ TEST(LhaAdd, CreatesAnArchiveInTheWriterProfile) {
     EXPECT_EQ(testing::ListDir(dir.path()), (std::vector<std::string>{"a.lzh", "hello.txt"}));
 }
 
+struct MethodCase {
+    const char* name;
+    Bytes data;
+    const char* method;
+};
+
+// -lh5- wherever it makes the member smaller, -lh0- otherwise, and the data size recorded.
+TEST(LhaAdd, CompressesOnlyWhereThatMakesTheMemberSmaller) {
+    const MethodCase cases[] = {
+        {"empty", {}, "-lh0-"},
+        {"tiny.txt", ToBytes("Hello, world!\n"), "-lh0-"},
+        {"random.bin", testing::RandomBytes(300000, 4), "-lh0-"},
+        {"text.txt", testing::TextBytes(300000, 4), "-lh5-"},
+        {"repetitive.txt", testing::RepeatedBytes(2000000, "xyz"), "-lh5-"},
+    };
+    TempDir dir;
+    for (const MethodCase& c : cases) {
+        WriteFileBytes(dir / c.name, c.data);
+        ASSERT_TRUE(AddFile(dir / "a.lzh", dir / c.name).ok());
+    }
+    const Listed l = List(dir / "a.lzh");
+    ASSERT_EQ(l.headers.size(), std::size(cases));
+    for (std::size_t i = 0; i < l.headers.size(); ++i) {
+        const MemberHeader& h = l.headers[i];
+        EXPECT_EQ(h.method, cases[i].method) << cases[i].name;
+        EXPECT_EQ(h.original_size, cases[i].data.size()) << cases[i].name;
+        if (h.method == "-lh5-") {
+            EXPECT_LT(h.packed_size, h.original_size) << cases[i].name;
+        } else {
+            EXPECT_EQ(h.packed_size, h.original_size) << cases[i].name;
+        }
+    }
+    EXPECT_TRUE(l.ends_with_marker);
+}
+
 TEST(LhaAdd, StoresEmptyFilesAndNonAsciiNames) {
     TempDir dir;
     const std::string name = "\xe8\xa1\xa8\xe7\xa4\xba.txt";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "archiver/archiver_test_support.h"
+#include "archiver/crc16.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 
@@ -135,6 +136,41 @@ TEST(LhaBadInput, HostileArchivesFailWithAReason) {
         EXPECT_FALSE(o.outside_touched);
         EXPECT_FALSE(o.result.ok());
         EXPECT_FALSE(o.result.reason.empty());
+        EXPECT_TRUE(std::find(o.written.begin(), o.written.end(), "second.txt") == o.written.end());
+    }
+}
+
+// A -lh5- member written by us, then damaged: its recorded CRC, or a byte of its data.
+struct CompressedDamage {
+    const char* label;
+    bool in_data;
+};
+
+TEST(LhaBadInput, DamagedCompressedMemberIsNotLeftBehind) {
+    const CompressedDamage cases[] = {{"file CRC", false}, {"compressed data", true}};
+    for (const CompressedDamage& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir work;
+        WriteFileBytes(work / "first.txt", kFirst);
+        WriteFileBytes(work / "second.txt", kSecond);
+        ASSERT_TRUE(AddFile(work / "a.lzh", work / "second.txt").ok());
+        ASSERT_TRUE(AddFile(work / "a.lzh", work / "first.txt").ok());
+        Bytes archive = ReadFileBytes(work / "a.lzh");
+        ASSERT_EQ(std::string(archive.begin() + 2, archive.begin() + 7), "-lh5-");
+        const std::size_t header_size = archive[0] | (archive[1] << 8);
+        if (c.in_data) {
+            archive[header_size + 40] ^= 0x10;
+        } else {
+            archive[21] ^= 0x01;
+            // Keep the header itself valid: only the data check may catch this.
+            archive[27] = archive[28] = 0;
+            const std::uint16_t crc = Crc16({archive.data(), header_size});
+            archive[27] = static_cast<std::uint8_t>(crc);
+            archive[28] = static_cast<std::uint8_t>(crc >> 8);
+        }
+        const Outcome o = Extract(archive);
+        EXPECT_FALSE(o.result.ok());
+        EXPECT_NE(o.result.reason.find("second.txt"), std::string::npos) << o.result.reason;
         EXPECT_TRUE(std::find(o.written.begin(), o.written.end(), "second.txt") == o.written.end());
     }
 }

@@ -1,0 +1,130 @@
+#include "archiver/lh5/block_splitter.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "archiver/lh5/block_writer.h"
+
+namespace morvik::archiver::lh5 {
+
+namespace {
+
+SymbolCounts CountsOf(std::span<const LzSymbol> symbols) {
+    SymbolCounts counts;
+    for (const LzSymbol s : symbols) {
+        counts.Add(s);
+    }
+    return counts;
+}
+
+// Symbols moved from the block before into a short last block, at most.
+constexpr std::size_t kMaxBorrowedSymbols = 64;
+
+}  // namespace
+
+BlockSplitter::BlockSplitter(BitWriter& out) : out_(out) {
+    block_.reserve(kMaxBlockSymbols);
+    held_.reserve(kMaxBlockSymbols);
+}
+
+void BlockSplitter::EndChunk() {
+    if (chunk_counts_.symbols == 0) {
+        return;
+    }
+    const std::uint64_t chunk_bits = BlockBits(chunk_counts_);
+    if (chunk_start_ == 0) {
+        block_counts_ = chunk_counts_;
+        block_bits_ = chunk_bits;
+    } else {
+        SymbolCounts merged = block_counts_;
+        merged.Add(chunk_counts_);
+        const std::uint64_t merged_bits = BlockBits(merged);
+        // A new block must be long enough to end the stream, should it be the last one.
+        if (merged_bits > block_bits_ + chunk_bits && chunk_bits >= kMinLastBlockBits) {
+            std::vector<LzSymbol> rest(block_.begin() + static_cast<std::ptrdiff_t>(chunk_start_),
+                                       block_.end());
+            block_.resize(chunk_start_);
+            Complete(block_, block_counts_);
+            block_ = std::move(rest);
+            block_counts_ = chunk_counts_;
+            block_bits_ = chunk_bits;
+        } else {
+            block_counts_ = merged;
+            block_bits_ = merged_bits;
+        }
+    }
+    chunk_counts_ = SymbolCounts{};
+    chunk_start_ = block_.size();
+    if (block_.size() == kMaxBlockSymbols) {
+        Complete(block_, block_counts_);
+        block_.clear();
+        chunk_start_ = 0;
+    }
+}
+
+void BlockSplitter::Complete(std::vector<LzSymbol>& symbols, const SymbolCounts& counts) {
+    if (!held_.empty()) {
+        WriteBlock(out_, held_, held_counts_);
+    }
+    held_.swap(symbols);
+    held_counts_ = counts;
+    symbols.clear();
+}
+
+void BlockSplitter::Finish(std::span<const std::uint8_t> tail) {
+    EndChunk();
+    if (block_.empty()) {
+        // The held block becomes the last one.
+        block_.swap(held_);
+        block_counts_ = held_counts_;
+    }
+    if (!block_.empty() && BlockBits(block_counts_) < kMinLastBlockBits) {
+        LengthenLastBlock(tail);
+    }
+    if (!held_.empty()) {
+        WriteBlock(out_, held_, held_counts_);
+        held_.clear();
+    }
+    if (!block_.empty()) {
+        WriteBlock(out_, block_, block_counts_);
+        block_.clear();
+    }
+}
+
+void BlockSplitter::LengthenLastBlock(std::span<const std::uint8_t> tail) {
+    // First choice: join the block before, or borrow its last symbols.
+    if (!held_.empty()) {
+        const std::size_t room = kMaxBlockSymbols - block_.size();
+        const std::size_t take =
+            held_.size() <= room ? held_.size() : std::min(kMaxBorrowedSymbols, held_.size() - 1);
+        block_.insert(block_.begin(), held_.end() - static_cast<std::ptrdiff_t>(take), held_.end());
+        held_.resize(held_.size() - take);
+        held_counts_ = CountsOf(held_);
+        block_counts_ = CountsOf(block_);
+        if (BlockBits(block_counts_) >= kMinLastBlockBits) {
+            return;
+        }
+    }
+    // Still short: the block repeats one symbol or nearly so. Code the final match as a
+    // literal and a match one byte shorter (or as literals); a block holding both a literal
+    // and a match needs a long zero run in its C table and so at least 64 bits.
+    if (block_.size() < 2 || block_.back().code < 256 || block_.size() + 3 > kMaxBlockSymbols) {
+        return;  // a stream this small is left as it is
+    }
+    const std::size_t length = static_cast<std::size_t>(block_.back().code) - 253;
+    const std::uint16_t offset = block_.back().offset;
+    assert(tail.size() >= length);
+    const std::uint8_t* const bytes = tail.data() + tail.size() - length;
+    block_.pop_back();
+    if (length > kMinMatch) {
+        block_.push_back({bytes[0], 0});
+        block_.push_back({static_cast<std::uint16_t>(MatchSymbol(length - 1)), offset});
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            block_.push_back({bytes[i], 0});
+        }
+    }
+    block_counts_ = CountsOf(block_);
+}
+
+}  // namespace morvik::archiver::lh5

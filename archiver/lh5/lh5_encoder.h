@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace morvik::archiver {
+
+// Where compressed bytes go. The encoder hands over large chunks, never one byte at a time.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    // May throw; the encoder then stays unusable and must be dropped.
+    virtual void Write(const std::uint8_t* data, std::size_t n) = 0;
+};
+
+// Streaming -lh5- compressor: LZSS over an 8 KiB window with static Huffman blocks.
+// Feed the member's plain data through Write in chunks of any size, then call Finish once.
+// Memory stays bounded whatever the input size. An empty input yields an empty stream
+// (packed size 0); the container stores empty files as -lh0- anyway.
+class Lh5Encoder {
+  public:
+    explicit Lh5Encoder(ByteSink& sink);
+    ~Lh5Encoder();
+    Lh5Encoder(const Lh5Encoder&) = delete;
+    Lh5Encoder& operator=(const Lh5Encoder&) = delete;
+
+    // Compresses data; may pass compressed bytes to the sink.
+    void Write(std::span<const std::uint8_t> data);
+    // Ends the last block and zero-pads the final byte. Call once, after the last Write.
+    void Finish();
+    // Compressed bytes handed to the sink so far (the member's packed size after Finish).
+    std::uint64_t packed_size() const;
+
+    // libarchive (bsdtar) cannot read a -lh5- stream shorter than this many bytes: it
+    // insists on filling its 64-bit bit cache at the first block. Only inputs of a few
+    // bytes compress that far; store those as -lh0-.
+    static constexpr std::uint64_t kMinReadablePackedSize = 8;
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace morvik::archiver

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "archiver/lh5/lh5_params.h"
+
+namespace morvik::archiver::lh5 {
+
+// A match found in the window: length in bytes (0 when none) and distance back in bytes.
+struct Match {
+    std::size_t length = 0;
+    std::size_t distance = 0;
+};
+
+// Search limits of the match finder.
+struct SearchDepth {
+    int max_chain;            // chain links followed per search
+    std::size_t nice_length;  // bytes; a match this long ends the search at once
+};
+
+// Hash-chain match finder over a sliding buffer. Positions are indices into the buffer;
+// appending may slide the buffer down, which shifts every position (and the caller's cursor)
+// by the same amount, reported by Append. Only data of the current member is ever searched.
+class MatchFinder {
+  public:
+    MatchFinder();
+
+    // Copies as much of data as fits and returns how many bytes were taken. Bytes before
+    // keep_from - kWindowSize - 2 may be dropped to make room; *keep_from is then lowered by
+    // the distance the buffer moved.
+    std::size_t Append(std::span<const std::uint8_t> data, std::size_t* keep_from);
+
+    const std::uint8_t* data() const { return buffer_.data(); }
+    std::size_t end() const { return end_; }
+
+    // Enters the three bytes at pos into the hash chains (needs pos + 3 <= end()).
+    void Insert(std::size_t pos) {
+        const std::uint32_t h = Hash(pos);
+        prev_[pos & kPrevMask] = head_[h];
+        head_[h] = static_cast<std::int32_t>(pos);
+    }
+
+    // Longest match for pos (inserted already) of at most max_length bytes; only matches
+    // longer than min_length count.
+    Match Find(std::size_t pos, std::size_t max_length, std::size_t min_length,
+               const SearchDepth& depth) const {
+        Match best;
+        std::size_t best_len = min_length;
+        if (max_length <= best_len) {
+            return best;
+        }
+        const std::uint8_t* const here = &buffer_[pos];
+        const auto limit = static_cast<std::int32_t>(pos) - static_cast<std::int32_t>(kWindowSize);
+        std::int32_t cand = prev_[pos & kPrevMask];
+        int chain = depth.max_chain;
+        while (cand >= limit && chain-- > 0) {
+            const std::uint8_t* const there = &buffer_[static_cast<std::size_t>(cand)];
+            if (there[best_len] == here[best_len] && there[0] == here[0] && there[1] == here[1]) {
+                const std::size_t len = CommonLength(there, here, max_length);
+                if (len > best_len) {
+                    best_len = len;
+                    best.length = len;
+                    best.distance = pos - static_cast<std::size_t>(cand);
+                    if (len >= depth.nice_length || len == max_length) {
+                        break;
+                    }
+                }
+            }
+            cand = prev_[static_cast<std::size_t>(cand) & kPrevMask];
+        }
+        return best;
+    }
+
+  private:
+    // Chain slots: twice the window, so the slot of a position a full window back is not yet
+    // overwritten when the search reaches it.
+    static constexpr std::size_t kPrevSize = 2 * kWindowSize;
+    static constexpr std::size_t kPrevMask = kPrevSize - 1;
+    static constexpr int kHashBits = 15;
+    static constexpr std::int32_t kNone = INT32_MIN / 2;
+
+    std::uint32_t Hash(std::size_t pos) const {
+        std::uint32_t v;
+        std::memcpy(&v, &buffer_[pos], sizeof v);
+        v = (v & 0xFFFFFF) * 2654435761u;  // golden-ratio multiplier spreads the 3 bytes
+        return v >> (32 - kHashBits);
+    }
+
+    static std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b,
+                                    std::size_t max_length) {
+        std::size_t len = 0;
+        while (len < max_length) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + len, sizeof x);
+            std::memcpy(&y, b + len, sizeof y);
+            if (const std::uint64_t diff = x ^ y; diff != 0) {
+                len += static_cast<std::size_t>(__builtin_ctzll(diff)) / 8;
+                return len < max_length ? len : max_length;
+            }
+            len += sizeof x;
+        }
+        return max_length;
+    }
+
+    void Slide(std::size_t shift);
+
+    std::vector<std::uint8_t> buffer_;
+    std::size_t end_ = 0;
+    std::vector<std::int32_t> head_;
+    std::vector<std::int32_t> prev_;
+};
+
+}  // namespace morvik::archiver::lh5
