@@ -299,6 +299,7 @@ void Usage() {
 
 int main(int argc, char** argv) {
     using namespace morvik::bench;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
     Options options;
     options.dir = std::filesystem::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {

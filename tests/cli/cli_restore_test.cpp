@@ -89,6 +89,17 @@ TEST_F(CliRestore, RefusedFilesAreSkippedWithTheirNoticeAndExitOne) {
     }
 }
 
+TEST_F(CliRestore, ADamagedFileIsNotRestored) {
+    MakeEncrypted("a.txt", std::string(5000, 'a'));
+    std::string bytes = ReadFile(*this / "out/a.AN");
+    bytes[3000] = static_cast<char>(bytes[3000] ^ 1);
+    WriteFile(*this / "out/a.AN", bytes);
+    const auto result = Restore({"--out-dir", "r", "out/a.AN"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, files::FormatMessage(files::kRestoreNotVerified, {"out/a.AN"}) + "\n");
+    EXPECT_TRUE(Listing("r").empty());
+}
+
 TEST_F(CliRestore, ExtractLeavesAFileThatIsNoArchiveAsItIs) {
     MakeEncrypted("a.txt", "alpha");
     const auto result = Restore({"--extract", "--out-dir", "r", "out/a.AN"});
