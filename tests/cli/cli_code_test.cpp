@@ -52,7 +52,11 @@ TEST(CliUsage, ErrorsExitWithTwoAndHelpExplainsEveryCommand) {
     EXPECT_EQ(RunProgram(VEMBRA_CLI_PATH, {}, "").exit_code, 2);
     const auto help = RunProgram(VEMBRA_CLI_PATH, {"--help"}, "");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.out.find("code"), std::string::npos);
+    for (const char* word : {"code", "register", "--force", "encrypt", "--to CODE", "--self",
+                             "--compress", "--compress-all NAME.LZH", "--out-dir DIR", "restore",
+                             "--extract", "FILE.AN...", "--settings FILE", "Exit status"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
 }
 
 }  // namespace
