@@ -2,8 +2,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <system_error>
 
 #include "archiver/lha_archiver.h"
@@ -245,7 +245,7 @@ int RunEncrypt(CliContext& context) {
         request.archive_name = *name;
     }
 
-    StderrUi ui(context.err, &context.err == &std::cerr && StderrUi::StandardErrorIsTerminal());
+    StderrUi ui(context.err, StderrUi::IsTerminal(context.err));
     if (const auto code = arguments->Value("--to")) {
         if (!files::IsUsableCode(*code)) {
             ui.Notice(files::FormatMessage(files::kUnusableCode, {*code}));

@@ -1,5 +1,5 @@
 #include <array>
-#include <iostream>
+#include <ostream>
 
 #include "archiver/lha_archiver.h"
 #include "cli/arguments.h"
@@ -104,7 +104,7 @@ int RunRestore(CliContext& context) {
         return kExitUsage;
     }
 
-    StderrUi ui(context.err, &context.err == &std::cerr && StderrUi::StandardErrorIsTerminal());
+    StderrUi ui(context.err, StderrUi::IsTerminal(context.err));
     // Only the owner restores, and only with the password of the registered code.
     const std::string owner_code = context.profile.Get(settings::kOwnerCode);
     if (owner_code.empty()) {

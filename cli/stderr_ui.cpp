@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ostream>
+#include <iostream>
 
 namespace morvik::cli {
 
@@ -21,8 +21,8 @@ StderrUi::~StderrUi() {
     err_.flush();
 }
 
-bool StderrUi::StandardErrorIsTerminal() {
-    return ::isatty(STDERR_FILENO) == 1;
+bool StderrUi::IsTerminal(const std::ostream& err) {
+    return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
 
 void StderrUi::ClearStatusLine() {

@@ -23,8 +23,8 @@ class StderrUi : public files::UserInterface {
     StderrUi(const StderrUi&) = delete;
     StderrUi& operator=(const StderrUi&) = delete;
 
-    // Whether standard error is a terminal (for the interactive argument).
-    static bool StandardErrorIsTerminal();
+    // Whether err is the process's standard error and that is a terminal (for interactive).
+    static bool IsTerminal(const std::ostream& err);
 
     bool quit_requested() const { return quit_requested_; }
 

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/stderr_ui.h"
+#include "files/user_interface.h"
+
+namespace morvik::cli {
+namespace {
+
+TEST(CliStderrUi, OffATerminalOnlyMessagesAreWrittenOneALine) {
+    std::ostringstream err;
+    {
+        StderrUi ui(err, false);
+        ui.SetStatus("a.txtを処理中...");
+        ui.ShowProgress(50, 100);
+        ui.Notice("notice\nsecond line");
+        ui.FileErrorNotice("dir/a.txt", "Permission denied");
+        ui.Error("something else");
+        EXPECT_FALSE(ui.Question("delete?"));
+        ui.StopNotice("stop");
+        ui.RequestQuit();
+        EXPECT_TRUE(ui.quit_requested());
+    }
+    EXPECT_EQ(err.str(),
+              "notice\nsecond line\nvembra-cli: dir/a.txt: Permission denied\n"
+              "vembra-cli: something else\ndelete?\nstop\n");
+}
+
+TEST(CliStderrUi, OnATerminalTheStatusLineIsRewrittenAndClearedBeforeMessages) {
+    std::ostringstream err;
+    {
+        StderrUi ui(err, true);
+        ui.SetStatus("work");
+        ui.ShowProgress(1, 4);
+        ui.ShowProgress(1, 4);  // the same percentage is not written again
+        ui.ShowProgress(4, 4);
+        ui.Notice("note");
+        ui.SetStatus("");
+        ui.SetStatus("more");
+    }
+    EXPECT_EQ(err.str(), "work\r\x1b[Kwork 25%\r\x1b[Kwork 100%\r\x1b[Knote\nmore\r\x1b[K");
+}
+
+TEST(CliStderrUi, NeverOpensADialog) {
+    std::ostringstream err;
+    StderrUi ui(err, false);
+    files::RecipientDialogData recipient;
+    files::ArchiveNameDialogData archive;
+    EXPECT_EQ(ui.RunRecipientDialog(recipient), files::IDCANCEL);
+    EXPECT_EQ(ui.RunArchiveNameDialog(archive), files::IDCANCEL);
+    EXPECT_FALSE(ui.OpenFile("title", "filter"));
+    EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace morvik::cli
