@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archiver/lh5/lzh_member.h"
+#include "archiver/lh5/strict_decoder.h"
 
 namespace morvik::archiver {
 namespace {
@@ -82,11 +83,15 @@ TEST_P(RoundTripTest, LibarchiveRestoresTheInput) {
             EXPECT_TRUE(packed.empty());
             continue;
         }
+        const auto strict = testing::StrictDecode(packed, input.size());
+        ASSERT_TRUE(strict.ok) << strict.error;
+        EXPECT_TRUE(strict.data == input);
         if (packed.size() < Lh5Encoder::kMinReadablePackedSize) {
             // Beyond libarchive; such inputs are stored, not compressed.
             EXPECT_LT(input.size(), 32u);
             continue;
         }
+        EXPECT_GE(strict.last_block_bits, 64u);
         const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(packed, input));
         ASSERT_TRUE(decoded.ok) << decoded.error;
         ASSERT_EQ(decoded.data.size(), input.size());
@@ -149,6 +154,9 @@ TEST(Lh5Encoder, ReachesBackExactlyOneWindow) {
     const Bytes packed_near = testing::Compress(near, 4096);
     const Bytes packed_far = testing::Compress(far, 4096);
     EXPECT_LT(packed_near.size() + 1900, packed_far.size());
+    const auto strict = testing::StrictDecode(packed_near, near.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.farthest_match, 8192u);
     for (const auto& [input, packed] : {std::pair{near, packed_near}, std::pair{far, packed_far}}) {
         const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(packed, input));
         ASSERT_TRUE(decoded.ok) << decoded.error;
@@ -161,6 +169,10 @@ TEST(Lh5Encoder, LongRunsCostAboutOneBitPerLongestMatch) {
     const Bytes zeros(1 << 20, 0);
     const Bytes packed = testing::Compress(zeros, 1 << 16);
     EXPECT_LE(packed.size(), (1 << 20) / 256 / 8 + 64);
+    const auto strict = testing::StrictDecode(packed, zeros.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.longest_match, 256u);
+    EXPECT_TRUE(strict.data == zeros);
 }
 
 TEST(Lh5Encoder, PackedSizeCountsOnlyWhatTheSinkReceived) {
@@ -237,6 +249,12 @@ TEST(LzhMemberWrapper, ReproducesAndDecodesJlhaVectorV1) {
     const auto decoded = testing::DecodeWithLibarchive(archive);
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.data, original);
+    // The test decoder reads jlha's stream too.
+    const auto strict = testing::StrictDecode(packed, original.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.data, original);
+    EXPECT_EQ(strict.farthest_match, 14u);
+    EXPECT_EQ(strict.longest_match, 42u);
 }
 
 }  // namespace
