@@ -17,6 +17,10 @@ constexpr std::size_t kLongMatch = 96;
 // Matches kept per position (each longer than the one before).
 constexpr std::size_t kMaxCandidates = 16;
 
+// Pricing passes per stretch once the model has been learnt. A second one gains 0.25 % on
+// binaries and next to nothing on text, for a tenth more time.
+constexpr int kPasses = 1;
+
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
@@ -25,76 +29,89 @@ OptimalParser::OptimalParser() = default;
 
 void OptimalParser::Reset() {
     costs_ = CostModel();
+    fresh_ = true;
 }
 
 void OptimalParser::Parse(MatchFinder& finder, std::size_t begin, std::size_t end,
                           std::vector<LzSymbol>& out) {
     const std::size_t n = end - begin;
-    const std::uint8_t* const data = finder.data();
-    const std::size_t data_end = finder.end();
-    price_.assign(n + 1, kUnreached);
-    step_.resize(n + 1);
-    dist_.resize(n + 1);
-    price_[0] = 0;
+    FindCandidates(finder, begin, n);
+    // The first stretch after a reset has only the model's guesses to go by: price it once
+    // more with what the first try taught.
+    const int passes = fresh_ ? 2 : kPasses;
+    fresh_ = false;
+    for (int pass = 0; pass < passes; ++pass) {
+        FindCheapestPath(finder.data() + begin, n);
+        SymbolCounts counts;
+        for (const LzSymbol s : path_) {
+            counts.Add(s);
+        }
+        costs_.Learn(counts);
+    }
+    out.insert(out.end(), path_.rbegin(), path_.rend());
+}
 
+void OptimalParser::FindCandidates(MatchFinder& finder, std::size_t begin, std::size_t n) {
+    const std::size_t data_end = finder.end();
+    first_candidate_.resize(n + 1);
+    candidates_.clear();
     std::array<Match, kMaxCandidates> found;
     std::size_t searched_from = 0;  // positions below this lie inside a long match
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t pos = begin + i;
+        first_candidate_[i] = static_cast<std::uint32_t>(candidates_.size());
         const bool searching = i >= searched_from && data_end - pos >= kMinMatch;
-        if (searching) {
-            finder.InsertForSearch(pos);
-        } else if (data_end - pos >= kMinMatch) {
-            finder.Insert(pos);
-        }
-        const std::uint32_t base = price_[i];
-        if (const std::uint32_t c = base + costs_.Literal(data[pos]); c < price_[i + 1]) {
-            price_[i + 1] = c;
-            step_[i + 1] = 1;
-        }
         if (!searching) {
+            if (data_end - pos >= kMinMatch) {
+                finder.Insert(pos);
+            }
             continue;
         }
+        finder.InsertForSearch(pos);
         const std::size_t max_length = std::min(n - i, kMaxMatch);
         const std::size_t count =
             finder.FindAll(pos, max_length, kDepth, found.data(), found.size());
-        std::size_t length = kMinMatch;
         for (std::size_t k = 0; k < count; ++k) {
-            const Match& m = found[k];
-            const std::uint32_t with_offset =
-                base + costs_.Offset(static_cast<unsigned>(m.distance - 1));
-            for (; length <= m.length; ++length) {
-                const std::uint32_t c = with_offset + costs_.Length(length);
-                if (c < price_[i + length]) {
-                    price_[i + length] = c;
-                    step_[i + length] = static_cast<std::uint16_t>(length);
-                    dist_[i + length] = static_cast<std::uint16_t>(m.distance);
-                }
-            }
+            candidates_.push_back({static_cast<std::uint16_t>(found[k].length),
+                                   static_cast<std::uint16_t>(found[k].distance)});
         }
         if (count > 0 && found[count - 1].length >= kLongMatch) {
             searched_from = i + found[count - 1].length;
         }
     }
+    first_candidate_[n] = static_cast<std::uint32_t>(candidates_.size());
+}
 
-    // Walk the cheapest path back from the end, then hand it over in order.
+void OptimalParser::FindCheapestPath(const std::uint8_t* data, std::size_t n) {
+    price_.assign(n + 1, kUnreached);
+    step_.resize(n + 1);
+    dist_.resize(n + 1);
+    price_[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t base = price_[i];
+        Relax(i, 1, base + costs_.Literal(data[i]), 0);
+        std::size_t length = kMinMatch;
+        for (std::uint32_t k = first_candidate_[i]; k < first_candidate_[i + 1]; ++k) {
+            const Candidate m = candidates_[k];
+            const std::uint32_t with_offset = base + costs_.Offset(m.distance - 1u);
+            for (; length <= m.length; ++length) {
+                Relax(i, length, with_offset + costs_.Length(length), m.distance);
+            }
+        }
+    }
+
+    // Walk the cheapest path back from the end; path_ holds it last symbol first.
     path_.clear();
     for (std::size_t i = n; i > 0;) {
         const std::size_t len = step_[i];
         if (len == 1) {
-            path_.push_back({data[begin + i - 1], 0});
+            path_.push_back({data[i - 1], 0});
         } else {
             path_.push_back({static_cast<std::uint16_t>(MatchSymbol(len)),
                              static_cast<std::uint16_t>(dist_[i] - 1)});
         }
         i -= len;
     }
-    SymbolCounts counts;
-    for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
-        out.push_back(*it);
-        counts.Add(*it);
-    }
-    costs_.Learn(counts);
 }
 
 }  // namespace morvik::archiver::lh5

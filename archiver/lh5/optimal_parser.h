@@ -24,7 +24,30 @@ class OptimalParser {
     void Reset();
 
   private:
+    // A match found at a position, as the cheapest-path pass needs it.
+    struct Candidate {
+        std::uint16_t length;
+        std::uint16_t distance;
+    };
+
+    // Enters positions [begin, begin + n) in the finder's chains and keeps their matches.
+    void FindCandidates(MatchFinder& finder, std::size_t begin, std::size_t n);
+    // The cheapest path through the n bytes at data under the current costs, into path_.
+    void FindCheapestPath(const std::uint8_t* data, std::size_t n);
+
+    void Relax(std::size_t from, std::size_t length, std::uint32_t cost, std::size_t distance) {
+        const std::size_t to = from + length;
+        if (cost < price_[to]) {
+            price_[to] = cost;
+            step_[to] = static_cast<std::uint16_t>(length);
+            dist_[to] = static_cast<std::uint16_t>(distance);
+        }
+    }
+
     CostModel costs_;
+    bool fresh_ = true;                           // no stretch parsed since the last reset
+    std::vector<std::uint32_t> first_candidate_;  // per position: index into candidates_
+    std::vector<Candidate> candidates_;
     std::vector<std::uint32_t> price_;  // cheapest cost found to reach each position
     std::vector<std::uint16_t> step_;   // length of the last step of that path (1 = literal)
     std::vector<std::uint16_t> dist_;   // its distance, for matches
