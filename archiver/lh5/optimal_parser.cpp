@@ -21,7 +21,7 @@ constexpr std::size_t kMaxCandidates = 16;
 // binaries and next to nothing on text, for a tenth more time.
 constexpr int kPasses = 1;
 
-constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
 
@@ -83,19 +83,18 @@ void OptimalParser::FindCandidates(MatchFinder& finder, std::size_t begin, std::
 }
 
 void OptimalParser::FindCheapestPath(const std::uint8_t* data, std::size_t n) {
-    price_.assign(n + 1, kUnreached);
-    step_.resize(n + 1);
-    dist_.resize(n + 1);
-    price_[0] = 0;
+    best_.assign(n + 1, kUnreached);
+    best_[0] = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t base = price_[i];
-        Relax(i, 1, base + costs_.Literal(data[i]), 0);
+        const auto base = static_cast<std::uint32_t>(best_[i] >> 32);
+        Relax(i + 1, MakeReach(base + costs_.Literal(data[i]), 0, 1));
         std::size_t length = kMinMatch;
         for (std::uint32_t k = first_candidate_[i]; k < first_candidate_[i + 1]; ++k) {
             const Candidate m = candidates_[k];
             const std::uint32_t with_offset = base + costs_.Offset(m.distance - 1u);
             for (; length <= m.length; ++length) {
-                Relax(i, length, with_offset + costs_.Length(length), m.distance);
+                Relax(i + length,
+                      MakeReach(with_offset + costs_.Length(length), m.distance, length));
             }
         }
     }
@@ -103,12 +102,13 @@ void OptimalParser::FindCheapestPath(const std::uint8_t* data, std::size_t n) {
     // Walk the cheapest path back from the end; path_ holds it last symbol first.
     path_.clear();
     for (std::size_t i = n; i > 0;) {
-        const std::size_t len = step_[i];
+        const std::size_t len = best_[i] & 0xFFFF;
+        const std::size_t distance = (best_[i] >> 16) & 0xFFFF;
         if (len == 1) {
             path_.push_back({data[i - 1], 0});
         } else {
             path_.push_back({static_cast<std::uint16_t>(MatchSymbol(len)),
-                             static_cast<std::uint16_t>(dist_[i] - 1)});
+                             static_cast<std::uint16_t>(distance - 1)});
         }
         i -= len;
     }

@@ -35,22 +35,20 @@ class OptimalParser {
     // The cheapest path through the n bytes at data under the current costs, into path_.
     void FindCheapestPath(const std::uint8_t* data, std::size_t n);
 
-    void Relax(std::size_t from, std::size_t length, std::uint32_t cost, std::size_t distance) {
-        const std::size_t to = from + length;
-        if (cost < price_[to]) {
-            price_[to] = cost;
-            step_[to] = static_cast<std::uint16_t>(length);
-            dist_[to] = static_cast<std::uint16_t>(distance);
-        }
+    // The best way found to reach a position, packed so that one unsigned comparison picks
+    // the cheaper of two: cost in the high 32 bits, then the distance and the length of the
+    // last step (length 1 = literal).
+    using Reach = std::uint64_t;
+    static Reach MakeReach(std::uint32_t cost, std::size_t distance, std::size_t length) {
+        return (Reach{cost} << 32) | (Reach{distance} << 16) | length;
     }
+    void Relax(std::size_t to, Reach r) { best_[to] = r < best_[to] ? r : best_[to]; }
 
     CostModel costs_;
     bool fresh_ = true;                           // no stretch parsed since the last reset
     std::vector<std::uint32_t> first_candidate_;  // per position: index into candidates_
     std::vector<Candidate> candidates_;
-    std::vector<std::uint32_t> price_;  // cheapest cost found to reach each position
-    std::vector<std::uint16_t> step_;   // length of the last step of that path (1 = literal)
-    std::vector<std::uint16_t> dist_;   // its distance, for matches
+    std::vector<Reach> best_;  // per position
     std::vector<LzSymbol> path_;
 };
 
