@@ -13,8 +13,9 @@ namespace morvik::archiver {
 using namespace lh5;
 
 namespace {
-// Threads used when the caller does not say: parsing scales well up to about this many.
-constexpr unsigned kMaxDefaultThreads = 4;
+// Threads used when the caller does not say. Parsing scales nearly linearly up to here (a
+// 48 MB text: 1.13 s on 4 threads, 0.60 s on 8); each thread adds about 0.8 MiB.
+constexpr unsigned kMaxDefaultThreads = 8;
 }  // namespace
 
 class Lh5Encoder::Impl {

@@ -17,11 +17,14 @@ class ByteSink {
 
 // Streaming -lh5- compressor: LZSS over an 8 KiB window with static Huffman blocks.
 // Feed the member's plain data through Write in chunks of any size, then call Finish once.
-// Memory stays bounded whatever the input size (a few MiB). An empty input yields an empty
-// stream (packed size 0); the container stores empty files as -lh0- anyway.
+// Memory stays bounded whatever the input size: about 1 MiB plus 0.8 MiB per thread. An
+// empty input yields an empty stream (packed size 0); the container stores empty files as
+// -lh0- anyway.
 //
-// Inputs above 128 KiB are parsed on several threads; the output is the same for any
-// thread count. The sink is only called from the thread that calls Write and Finish.
+// Inputs above 64 KiB are parsed on several threads; the output is the same for any thread
+// count. The sink is only called from the thread that calls Write and Finish. Smaller
+// inputs run on the caller's thread alone, so an archiver gains most on many small files by
+// compressing several members at once, one encoder (with threads = 1) per member.
 class Lh5Encoder {
   public:
     explicit Lh5Encoder(ByteSink& sink);
@@ -42,7 +45,7 @@ class Lh5Encoder {
     // bytes compress that far; store those as -lh0-.
     static constexpr std::uint64_t kMinReadablePackedSize = 8;
 
-    // Threads the one-argument constructor uses: the machine's cores, at most 4.
+    // Threads the one-argument constructor uses: the machine's cores, at most 8.
     static unsigned DefaultThreads();
 
   private:

@@ -18,7 +18,7 @@ namespace morvik::archiver::lh5 {
 // on worker threads when there is more than one job and more than one thread. Every job is
 // parsed the same way whatever runs it, so the output depends on the data alone. Symbols go
 // to the block splitter in input order. Memory stays bounded: at most twice as many jobs as
-// threads are in flight.
+// threads are in flight, each under 400 KiB with its symbols.
 class ParsePool {
   public:
     ParsePool(unsigned threads, BlockSplitter& blocks);
