@@ -17,11 +17,15 @@ class ByteSink {
 
 // Streaming -lh5- compressor: LZSS over an 8 KiB window with static Huffman blocks.
 // Feed the member's plain data through Write in chunks of any size, then call Finish once.
-// Memory stays bounded whatever the input size. An empty input yields an empty stream
-// (packed size 0); the container stores empty files as -lh0- anyway.
+// Memory stays bounded whatever the input size (a few MiB). An empty input yields an empty
+// stream (packed size 0); the container stores empty files as -lh0- anyway.
+//
+// Inputs above 128 KiB are parsed on several threads; the output is the same for any
+// thread count. The sink is only called from the thread that calls Write and Finish.
 class Lh5Encoder {
   public:
     explicit Lh5Encoder(ByteSink& sink);
+    Lh5Encoder(ByteSink& sink, unsigned threads);
     ~Lh5Encoder();
     Lh5Encoder(const Lh5Encoder&) = delete;
     Lh5Encoder& operator=(const Lh5Encoder&) = delete;
@@ -37,6 +41,9 @@ class Lh5Encoder {
     // insists on filling its 64-bit bit cache at the first block. Only inputs of a few
     // bytes compress that far; store those as -lh0-.
     static constexpr std::uint64_t kMinReadablePackedSize = 8;
+
+    // Threads the one-argument constructor uses: the machine's cores, at most 4.
+    static unsigned DefaultThreads();
 
   private:
     class Impl;

@@ -22,17 +22,16 @@ struct SearchDepth {
     std::size_t nice_length;  // bytes; a match this long ends the search at once
 };
 
-// Hash-chain match finder over a sliding buffer. Positions are indices into the buffer;
-// appending may slide the buffer down, which shifts every position (and the caller's cursor)
-// by the same amount, reported by Append. Only data of the current member is ever searched.
+// Hash-chain match finder over a buffer of data. Positions are indices into the buffer; a
+// position is searchable once entered with Insert, and matches never reach further back than
+// the window or before the start of the buffer.
 class MatchFinder {
   public:
-    MatchFinder();
+    // Room for data, in bytes.
+    explicit MatchFinder(std::size_t capacity);
 
-    // Copies as much of data as fits and returns how many bytes were taken. Bytes before
-    // keep_from - kWindowSize - 2 may be dropped to make room; *keep_from is then lowered by
-    // the distance the buffer moved.
-    std::size_t Append(std::span<const std::uint8_t> data, std::size_t* keep_from);
+    // Replaces the buffer's contents with data (at most the capacity) and empties the chains.
+    void Load(std::span<const std::uint8_t> data);
 
     const std::uint8_t* data() const { return buffer_.data(); }
     std::size_t end() const { return end_; }
@@ -75,6 +74,40 @@ class MatchFinder {
         return best;
     }
 
+    // Every match longer than all nearer ones, nearest first, so lengths grow along out and
+    // each entry gives the nearest distance for lengths above the previous entry's. Stores
+    // at most max_out (the longest one last) and returns the count.
+    std::size_t FindAll(std::size_t pos, std::size_t max_length, const SearchDepth& depth,
+                        Match* out, std::size_t max_out) const {
+        std::size_t count = 0;
+        std::size_t best_len = kMinMatch - 1;
+        if (max_length <= best_len) {
+            return 0;
+        }
+        const std::uint8_t* const here = &buffer_[pos];
+        const auto limit = static_cast<std::int32_t>(pos) - static_cast<std::int32_t>(kWindowSize);
+        std::int32_t cand = prev_[pos & kPrevMask];
+        int chain = depth.max_chain;
+        while (cand >= limit && chain-- > 0) {
+            const std::uint8_t* const there = &buffer_[static_cast<std::size_t>(cand)];
+            if (there[best_len] == here[best_len] && there[0] == here[0] && there[1] == here[1]) {
+                const std::size_t len = CommonLength(there, here, max_length);
+                if (len > best_len) {
+                    best_len = len;
+                    if (count == max_out) {
+                        --count;
+                    }
+                    out[count++] = {len, pos - static_cast<std::size_t>(cand)};
+                    if (len >= depth.nice_length || len == max_length) {
+                        break;
+                    }
+                }
+            }
+            cand = prev_[static_cast<std::size_t>(cand) & kPrevMask];
+        }
+        return count;
+    }
+
   private:
     // Chain slots: twice the window, so the slot of a position a full window back is not yet
     // overwritten when the search reaches it.
@@ -106,8 +139,6 @@ class MatchFinder {
         }
         return max_length;
     }
-
-    void Slide(std::size_t shift);
 
     std::vector<std::uint8_t> buffer_;
     std::size_t end_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ struct BlockCase {
     std::string name;
     std::vector<std::vector<LzSymbol>> blocks;
 };
+
+// Test names show the case; this keeps failure messages short too.
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::uint8_t> Expand(const BlockCase& c) {
     std::vector<std::uint8_t> out;
