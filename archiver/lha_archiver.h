@@ -6,6 +6,15 @@
 
 namespace morvik::archiver {
 
+// Why a call failed; ArchiveResult::status carries one of these values (0 is success).
+enum class ArchiveStatus : int {
+    kOk = 0,
+    kBadInput = 1,       // the file to add or the target directory cannot be used
+    kBadArchive = 2,     // the archive is damaged, not an LHA archive, or uses an unknown method
+    kWriteFailed = 3,    // reading or writing failed (disk full, permissions, I/O error)
+    kNotAllWritten = 4,  // extraction left out at least one member (refused, exists, bad CRC)
+};
+
 // The outcome of an archiver call: status 0 on success, otherwise non-zero with a reason
 // that names what failed and why, ready to be shown to the person.
 struct ArchiveResult {

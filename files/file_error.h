@@ -8,7 +8,7 @@ namespace morvik::files {
 // A file operation failed in a way that ends the running command: it names the file and the
 // system's reason, and the command's top level shows it as one message.
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(std::string path, std::string reason);
     // The reason is the system's text for errno value error_number.
     FileError(std::string path, int error_number);
@@ -16,7 +16,7 @@ public:
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string path_;
     std::string reason_;
 };

@@ -4,6 +4,15 @@
 #include <cassert>
 #include <cstring>
 
+// The block loops reverse bytes, which the x86-64 baseline (SSE2) cannot do in vector
+// registers; byte shuffles arrived with SSSE3. Build the loops for the wider instruction sets
+// too and let the loader pick the best one for the processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MORVIK_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define MORVIK_VECTOR_CLONES
+#endif
+
 namespace morvik::keys {
 
 namespace {
@@ -44,27 +53,21 @@ BlockKey::BlockKey(std::string_view key) {
     ApplyKeyCycle(stream_, key, +1);
 }
 
-void BlockKey::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
+MORVIK_VECTOR_CLONES void BlockKey::Encrypt(const std::uint8_t* __restrict in,
+                                            std::uint8_t* __restrict out, std::size_t n) const {
     assert(n <= kMaxStreamBlock);
-    if (n == 0) {
-        return;
-    }
     const std::uint8_t* stream = stream_.data();
-    const std::uint8_t* last = in + n - 1;
     for (std::size_t t = 0; t < n; ++t) {
-        out[t] = static_cast<std::uint8_t>(last[-static_cast<std::ptrdiff_t>(t)] + stream[t]);
+        out[t] = static_cast<std::uint8_t>(in[n - 1 - t] + stream[t]);
     }
 }
 
-void BlockKey::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
+MORVIK_VECTOR_CLONES void BlockKey::Decrypt(const std::uint8_t* __restrict in,
+                                            std::uint8_t* __restrict out, std::size_t n) const {
     assert(n <= kMaxStreamBlock);
-    if (n == 0) {
-        return;
-    }
     const std::uint8_t* stream = stream_.data();
-    std::uint8_t* last = out + n - 1;
     for (std::size_t t = 0; t < n; ++t) {
-        last[-static_cast<std::ptrdiff_t>(t)] = static_cast<std::uint8_t>(in[t] - stream[t]);
+        out[n - 1 - t] = static_cast<std::uint8_t>(in[t] - stream[t]);
     }
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::size_t kMaxStreamBlock = 1024;
 // block) is computed once per key, so transforming a block is one reversal and one addition
 // per byte with no branch, which the compiler vectorizes.
 class BlockKey {
-public:
+  public:
     explicit BlockKey(std::string_view key);
 
     // out[t] = in[n-1-t] + stream[t]. `in` and `out` must not overlap; n <= kMaxStreamBlock.
@@ -34,7 +34,7 @@ public:
     // out[n-1-t] = in[t] - stream[t]. `in` and `out` must not overlap; n <= kMaxStreamBlock.
     void Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n) const;
 
-private:
+  private:
     std::array<std::uint8_t, kMaxStreamBlock> stream_{};
 };
 

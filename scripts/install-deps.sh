@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libarchive-dev
+    libarchive-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic qt6-translations-l10n
     # Independent LHA tools that the archiver's compatibility tests and benchmarks compare with.
     lhasa jlha-utils p7zip-full libarchive-tools
     # Tools used by the benchmarks.

@@ -12,7 +12,7 @@ namespace morvik::settings {
 // read reads the file and every write reaches it at once (through a temporary file and a
 // rename), so a change made by one part of the program is seen by every later read.
 class Profile {
-public:
+  public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
@@ -35,7 +35,7 @@ public:
     bool Write(const IntSetting& setting, int value) const;
     bool Write(const StringSetting& setting, std::string_view value) const;
 
-private:
+  private:
     std::string path_;
 };
 

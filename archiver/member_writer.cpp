@@ -1,0 +1,208 @@
+#include "archiver/member_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "archiver/archive_error.h"
+#include "archiver/crc16.h"
+#include "archiver/lh5/lh5_encoder.h"
+#include "archiver/lha_header_writer.h"
+#include "archiver/posix_file.h"
+
+namespace morvik::archiver {
+
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;         // bytes per read of the file
+constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;  // bytes between reports
+constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
+
+[[noreturn]] void ReadFailed(const MemberSource& source, int error_number) {
+    throw ArchiveError(ArchiveStatus::kBadInput,
+                       source.path + ": cannot read the file (" + ErrnoText(error_number) + ")");
+}
+
+[[noreturn]] void WriteFailed(const MemberTarget& target, int error_number) {
+    throw ArchiveError(ArchiveStatus::kWriteFailed, target.path + ": cannot write the archive (" +
+                                                        ErrnoText(error_number) + ")");
+}
+
+[[noreturn]] void TooLarge(const MemberSource& source) {
+    throw ArchiveError(ArchiveStatus::kBadInput,
+                       source.path + ": the file is too large for an LHA archive (4 GiB or more)");
+}
+
+constexpr std::size_t kSinkBuffer = std::size_t{1} << 20;  // bytes of compressed output per write
+
+struct MemberData {
+    std::uint64_t size = 0;  // bytes read from the file
+    std::uint16_t crc = 0;
+    std::uint64_t packed = 0;
+    bool given_up = false;  // compression stopped: it could no longer end up smaller
+};
+
+// Collects compressed bytes and writes them to the archive in large pieces.
+class ArchiveSink : public ByteSink {
+  public:
+    ArchiveSink(const MemberTarget& target, std::uint64_t at) : target_(target), at_(at) {
+        buffer_.reserve(kSinkBuffer);
+    }
+
+    void Write(const std::uint8_t* data, std::size_t n) override {
+        while (n > 0) {
+            const std::size_t k = std::min(n, kSinkBuffer - buffer_.size());
+            buffer_.insert(buffer_.end(), data, data + k);
+            data += k;
+            n -= k;
+            if (buffer_.size() == kSinkBuffer) {
+                Flush();
+            }
+        }
+    }
+
+    void Flush() {
+        if (!PwriteAll(target_.fd, buffer_.data(), buffer_.size(), at_)) {
+            WriteFailed(target_, errno);
+        }
+        at_ += buffer_.size();
+        buffer_.clear();
+    }
+
+  private:
+    const MemberTarget& target_;
+    std::uint64_t at_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Streams the file through the -lh5- encoder into the archive. Gives up as soon as the
+// output has reached the file's expected size, since it can then no longer be smaller.
+MemberData WriteCompressed(const MemberSource& source, const MemberTarget& target,
+                           std::uint64_t data_at, const Progress& progress) {
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    ArchiveSink sink(target, data_at);
+    Lh5Encoder encoder(sink);
+    MemberData d;
+    std::uint64_t next_report = kProgressStep;
+    for (;;) {
+        const ssize_t got = ReadFully(source.fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            ReadFailed(source, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
+        d.crc = Crc16({buffer.data(), n}, d.crc);
+        d.size += n;
+        if (d.size > kMaxMemberSize) {
+            TooLarge(source);
+        }
+        encoder.Write({buffer.data(), n});
+        if (encoder.packed_size() >= source.size) {
+            d.given_up = true;
+            return d;
+        }
+        if (progress && d.size >= next_report) {
+            progress(d.size, source.size);
+            next_report = d.size + kProgressStep;
+        }
+    }
+    encoder.Finish();
+    sink.Flush();
+    d.packed = encoder.packed_size();
+    return d;
+}
+
+// Copies the file into the archive unchanged, returning its size and CRC.
+
+MemberData WriteStored(const MemberSource& source, const MemberTarget& target,
+                       std::uint64_t data_at, const Progress& progress) {
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    MemberData d;
+    std::uint64_t next_report = kProgressStep;
+    for (;;) {
+        const ssize_t got = ReadFully(source.fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            ReadFailed(source, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
+        d.crc = Crc16({buffer.data(), n}, d.crc);
+        if (!PwriteAll(target.fd, buffer.data(), n, data_at + d.size)) {
+            WriteFailed(target, errno);
+        }
+        d.size += n;
+        if (d.size > kMaxMemberSize) {
+            TooLarge(source);
+        }
+        if (progress && d.size >= next_report) {
+            progress(d.size, source.size);
+            next_report = d.size + kProgressStep;
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target,
+                          const Progress& progress) {
+    NewMember fields;
+    fields.name = source.name;
+    fields.method = "-lh0-";
+    fields.mtime = source.mtime;
+    // The header's length depends on the name only: reserve it now, fill it in at the end.
+    const std::uint64_t header_size = BuildLevel2Header(fields).size();
+    const std::uint64_t data_at = target.offset + header_size;
+
+    WrittenMember w;
+    const MemberData compressed =
+        source.size > 0 ? WriteCompressed(source, target, data_at, progress) : MemberData{};
+    const bool smaller = !compressed.given_up && compressed.size > 0 &&
+                         compressed.packed < compressed.size &&
+                         compressed.packed >= Lh5Encoder::kMinReadablePackedSize;
+    if (smaller) {
+        w.method = "-lh5-";
+        w.original = static_cast<std::uint32_t>(compressed.size);
+        w.packed = static_cast<std::uint32_t>(compressed.packed);
+        w.crc = compressed.crc;
+    } else {
+        // Compression did not help: drop its output and store the file instead.
+        if (::ftruncate(target.fd, static_cast<off_t>(data_at)) != 0) {
+            WriteFailed(target, errno);
+        }
+        if (::lseek(source.fd, 0, SEEK_SET) != 0) {
+            ReadFailed(source, errno);
+        }
+        const MemberData stored = WriteStored(source, target, data_at, {});
+        if (source.size > 0 && !compressed.given_up &&
+            (stored.size != compressed.size || stored.crc != compressed.crc)) {
+            throw ArchiveError(ArchiveStatus::kBadInput,
+                               source.path + ": the file changed while it was being added");
+        }
+        w.method = "-lh0-";
+        w.original = static_cast<std::uint32_t>(stored.size);
+        w.packed = w.original;
+        w.crc = stored.crc;
+    }
+
+    fields.method = w.method;
+    fields.packed_size = w.packed;
+    fields.original_size = w.original;
+    fields.file_crc = w.crc;
+    const std::vector<std::uint8_t> header = BuildLevel2Header(fields);
+    if (!PwriteAll(target.fd, header.data(), header.size(), target.offset)) {
+        WriteFailed(target, errno);
+    }
+    w.size = header.size() + w.packed;
+    if (progress) {
+        progress(w.original, w.original);
+    }
+    return w;
+}
+
+}  // namespace morvik::archiver

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archiver/lha_archiver.h"
+
+namespace morvik::archiver {
+
+// The file that becomes a new member.
+struct MemberSource {
+    int fd = -1;                     // open for reading, positioned at its start
+    std::string path;                // for messages
+    std::vector<std::uint8_t> name;  // bare name as stored, the file system's bytes
+    std::uint32_t mtime = 0;         // Unix time, UTC
+    std::uint64_t size = 0;          // expected size, for progress
+};
+
+// Where the member goes: the temporary archive, open for writing at `offset`.
+struct MemberTarget {
+    int fd = -1;
+    std::string path;  // the archive's name, for messages
+    std::uint64_t offset = 0;
+};
+
+struct WrittenMember {
+    std::string method;          // "-lh0-" or "-lh5-"
+    std::uint64_t size = 0;      // header and data (bytes)
+    std::uint32_t original = 0;  // bytes of the file
+    std::uint32_t packed = 0;
+    std::uint16_t crc = 0;
+};
+
+// Writes one complete level-2 member (header, then data) for source at target.offset. The
+// data is compressed with -lh5- and streamed; when it would not be smaller than the file
+// (and for an empty file), the member is rewritten stored (-lh0-). Throws ArchiveError.
+WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target,
+                          const Progress& progress);
+
+}  // namespace morvik::archiver

@@ -1,0 +1,476 @@
+// Compares our LHA archiver with jlha (-lh5-), gzip -6, lhasa, bsdtar and 7z on a corpus it
+// builds at run time, and prints sizes, throughput, ratios and peak memory side by side,
+// with PASS or FAIL for each goal. Every program, ours included, runs as its own process,
+// timed by wall clock and measured by its peak resident set (getrusage of the child).
+//
+//   lha_benchmark [--runs N] [--keep]
+//   lha_benchmark --peak-of PROGRAM ARGS...   (internal: prints PROGRAM's peak memory)
+//
+// Each timing is the best of N runs (default 3). The corpus goes into a temporary directory
+// that is removed at the end unless --keep is given.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMiB = 1u << 20;
+// Corpus classes (bytes): about 100 MiB in all.
+constexpr std::uint64_t kTextBytes = 40 * kMiB;
+constexpr std::uint64_t kBinaryBytes = 40 * kMiB;
+constexpr std::uint64_t kRandomBytes = 20 * kMiB;
+// Files for the memory check: peak memory must not grow with the file.
+constexpr std::uint64_t kMemorySmall = 8 * kMiB;
+constexpr std::uint64_t kMemoryLarge = 96 * kMiB;
+constexpr double kMemoryLimitMiB = 64.0;
+constexpr double kMemoryGrowthMiB = 4.0;  // allowed difference between the two sizes
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;
+    double peak_mib = 0;
+};
+
+// Runs argv without a shell; stdout goes to out_path when given, otherwise to /dev/null.
+Run RunOnce(const std::vector<std::string>& argv, const std::string& cwd,
+            const std::string& out_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.empty() ? "/dev/null" : out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return run;
+    }
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    return run;
+}
+
+// One program to time: how to run it, and how to reset its output before each run.
+struct Job {
+    std::vector<std::string> argv;
+    std::string cwd;
+    std::string out_path;
+    std::function<void()> prepare;
+};
+
+// Best of `runs` for each job. The jobs take turns, run by run, so that a passing change in
+// the machine's load does not fall on one program only.
+std::vector<Run> BestInTurns(int runs, const std::vector<Job>& jobs) {
+    std::vector<Run> best(jobs.size());
+    std::vector<bool> failed(jobs.size(), false);
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            if (failed[k]) {
+                continue;
+            }
+            if (jobs[k].prepare) {
+                jobs[k].prepare();
+            }
+            const Run r = RunOnce(jobs[k].argv, jobs[k].cwd, jobs[k].out_path);
+            if (!r.ok) {
+                failed[k] = true;
+                best[k] = r;
+            } else if (!best[k].ok || r.seconds < best[k].seconds) {
+                best[k] = r;
+            }
+        }
+    }
+    return best;
+}
+
+// Byte-for-byte comparison of two files, through small buffers.
+bool SameContent(const fs::path& a, const fs::path& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) {
+        return false;
+    }
+    std::vector<char> ba(kMiB), bb(kMiB);
+    for (;;) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount() ||
+            std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0) {
+            return false;
+        }
+        if (fa.gcount() == 0) {
+            return true;
+        }
+    }
+}
+
+bool HasTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t at = 0;
+    while (at <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(at, end - at)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+bool LooksLikeText(const std::vector<char>& head) {
+    return std::find(head.begin(), head.end(), '\0') == head.end();
+}
+
+// Appends files from the roots, in sorted order, that pass `accept`, until `limit` bytes.
+void Collect(const std::vector<std::string>& roots, std::uint64_t limit, std::ofstream& out,
+             bool (*accept)(const fs::path&, const std::vector<char>&)) {
+    std::vector<fs::path> paths;
+    for (const std::string& root : roots) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(
+                 root, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                break;
+            }
+            if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
+                paths.push_back(it->path());
+            }
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::uint64_t written = 0;
+    std::vector<char> buffer(kMiB);
+    for (const fs::path& p : paths) {
+        std::ifstream in(p, std::ios::binary);
+        in.read(buffer.data(), 4096);
+        std::vector<char> head(buffer.data(), buffer.data() + in.gcount());
+        if (head.empty() || !accept(p, head)) {
+            continue;
+        }
+        in.clear();
+        in.seekg(0);
+        while (written < limit && in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(
+                                       std::min<std::uint64_t>(buffer.size(), limit - written)));
+            out.write(buffer.data(), in.gcount());
+            written += static_cast<std::uint64_t>(in.gcount());
+        }
+        if (written >= limit) {
+            return;
+        }
+    }
+}
+
+bool AcceptText(const fs::path& p, const std::vector<char>& head) {
+    const std::string ext = p.extension().string();
+    return ext != ".gz" && ext != ".xz" && ext != ".bz2" && ext != ".zst" && LooksLikeText(head);
+}
+
+bool AcceptElf(const fs::path&, const std::vector<char>& head) {
+    return head.size() >= 4 && std::memcmp(head.data(),
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+}
+
+void WriteRandom(const fs::path& path, std::uint64_t n) {
+    std::mt19937_64 rng(20261220);
+    std::ofstream out(path, std::ios::binary);
+    std::vector<std::uint64_t> block(kMiB / 8);
+    for (std::uint64_t done = 0; done < n; done += kMiB) {
+        for (auto& x : block) {
+            x = rng();
+        }
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(std::min<std::uint64_t>(kMiB, n - done)));
+    }
+}
+
+// Repeats the source file up to n bytes, through a small buffer: the benchmark itself must
+// stay small, because a child's peak memory includes what it inherited before exec.
+void Tile(const fs::path& source, const fs::path& path, std::uint64_t n) {
+    std::vector<char> buffer(kMiB);
+    std::ofstream out(path, std::ios::binary);
+    std::uint64_t done = 0;
+    while (done < n) {
+        std::ifstream in(source, std::ios::binary);
+        while (done < n && in) {
+            in.read(buffer.data(),
+                    static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), n - done)));
+            out.write(buffer.data(), in.gcount());
+            done += static_cast<std::uint64_t>(in.gcount());
+        }
+    }
+}
+
+std::uint64_t SizeOf(const fs::path& p) {
+    std::error_code ec;
+    const auto s = fs::file_size(p, ec);
+    return ec ? 0 : s;
+}
+
+double MBps(std::uint64_t bytes, double seconds) {
+    return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
+}
+
+void FreshDir(const fs::path& p) {
+    fs::remove_all(p);
+    fs::create_directories(p);
+}
+
+struct ClassResult {
+    std::string name;
+    std::uint64_t bytes = 0;
+    std::uint64_t ours = 0, jlha = 0, gzip = 0;       // compressed sizes
+    double ours_add = 0, jlha_add = 0, gzip_add = 0;  // seconds
+    double ours_x = 0, lhasa_x = 0, bsdtar_x = 0, sevenzip_x = 0;
+    bool all_ok = true;
+};
+
+int failures = 0;
+
+void Verdict(bool pass, const std::string& goal) {
+    std::printf("  %s  %s\n", pass ? "PASS" : "FAIL", goal.c_str());
+    if (!pass) {
+        ++failures;
+    }
+}
+
+// A child's peak resident set includes the memory of the process it was spawned from (up to
+// exec). To measure our calls alone, they are started from a fresh, small copy of this
+// program, which reports the figure: "--peak-of PROGRAM ARGS...".
+int PeakOf(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    const Run r = RunOnce(args, "", "");
+    std::printf("%.1f\n", r.peak_mib);
+    return r.ok ? 0 : 1;
+}
+
+// Peak memory (MiB) of one call of our tool, or a negative value when it failed.
+double PeakMemory(const std::string& self, const std::vector<std::string>& call,
+                  const fs::path& report) {
+    std::vector<std::string> argv = {self, "--peak-of"};
+    argv.insert(argv.end(), call.begin(), call.end());
+    if (!RunOnce(argv, "", report.string()).ok) {
+        return -1;
+    }
+    std::ifstream in(report);
+    double mib = -1;
+    in >> mib;
+    return mib;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--peak-of") {
+        return PeakOf(argc - 2, argv + 2);
+    }
+    int runs = 3;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--keep") {
+            keep = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string ours_tool = (self.parent_path() / "lha_bench_tool").string();
+    for (const char* tool : {"jlha", "gzip", "lhasa", "bsdtar", "7z"}) {
+        if (!HasTool(tool)) {
+            std::fprintf(stderr, "missing tool: %s (scripts/install-deps.sh installs it)\n", tool);
+            return 2;
+        }
+    }
+
+    std::string pattern = (fs::temp_directory_path() / "lha-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const fs::path work = pattern;
+    std::printf("Building the corpus in %s ...\n", work.c_str());
+    {
+        std::ofstream text(work / "text.txt", std::ios::binary);
+        Collect({"/usr/share/doc", "/usr/include"}, kTextBytes, text, AcceptText);
+        std::ofstream binary(work / "binary.bin", std::ios::binary);
+        Collect({"/usr/lib"}, kBinaryBytes, binary, AcceptElf);
+    }
+    WriteRandom(work / "random.bin", kRandomBytes);
+
+    std::vector<ClassResult> results;
+    for (const char* file : {"text.txt", "binary.bin", "random.bin"}) {
+        ClassResult c;
+        c.name = file;
+        c.bytes = SizeOf(work / file);
+        const fs::path ours = work / "ours.lzh", jl = work / "jlha.lzh", gz = work / "out.gz";
+        const fs::path out = work / "out";
+        const std::vector<Run> add = BestInTurns(
+            runs,
+            {{{ours_tool, "a", ours.string(), file}, work.string(), "", [&] { fs::remove(ours); }},
+             {{"jlha", "a2o5", jl.string(), file}, work.string(), "", [&] { fs::remove(jl); }},
+             {{"gzip", "-6", "-c", file}, work.string(), gz.string(), {}}});
+        const Run& a = add[0];
+        const Run& j = add[1];
+        const Run& g = add[2];
+        const auto fresh = [&] { FreshDir(out); };
+        const std::vector<Run> x = BestInTurns(
+            runs, {{{ours_tool, "e", ours.string(), out.string()}, "", "", fresh},
+                   {{"bsdtar", "-xf", ours.string(), "-C", out.string()}, "", "", fresh},
+                   {{"lhasa", "x", ours.string()}, out.string(), "", fresh},
+                   {{"7z", "x", "-y", "-o" + out.string(), ours.string()}, "", "", fresh}});
+        const Run& xo = x[0];
+        const Run& xb = x[1];
+        const Run& xl = x[2];
+        const Run& x7 = x[3];
+        // The last run was 7z's: check ours once more, byte for byte.
+        fresh();
+        const bool same = RunOnce({ours_tool, "e", ours.string(), out.string()}, "", "").ok &&
+                          SameContent(out / file, work / file);
+        c.all_ok = a.ok && j.ok && g.ok && xo.ok && same && xl.ok && xb.ok && x7.ok;
+        c.ours = SizeOf(ours);
+        c.jlha = SizeOf(jl);
+        c.gzip = SizeOf(gz);
+        c.ours_add = a.seconds;
+        c.jlha_add = j.seconds;
+        c.gzip_add = g.seconds;
+        c.ours_x = xo.seconds;
+        c.lhasa_x = xl.seconds;
+        c.bsdtar_x = xb.seconds;
+        c.sevenzip_x = x7.seconds;
+        fs::remove_all(out);
+        results.push_back(c);
+        if (!c.all_ok) {
+            std::printf("a run failed on %s\n", file);
+        }
+    }
+
+    std::printf("\nCompressed size (bytes; ratio to jlha -lh5-)\n");
+    std::printf("%-11s %11s %11s %8s %11s %11s\n", "class", "original", "ours", "/jlha",
+                "jlha a2o5", "gzip -6");
+    for (const auto& c : results) {
+        std::printf(
+            "%-11s %11llu %11llu %8.4f %11llu %11llu\n", c.name.c_str(),
+            static_cast<unsigned long long>(c.bytes), static_cast<unsigned long long>(c.ours),
+            c.jlha ? static_cast<double>(c.ours) / static_cast<double>(c.jlha) : 0.0,
+            static_cast<unsigned long long>(c.jlha), static_cast<unsigned long long>(c.gzip));
+    }
+    std::printf("\nCompression throughput (MB/s of input; best of %d)\n", runs);
+    std::printf("%-11s %9s %9s %8s %9s\n", "class", "ours", "jlha", "ratio", "gzip -6");
+    std::uint64_t total = 0;
+    double ours_add = 0, jlha_add = 0, ours_x = 0, bsdtar_x = 0, lhasa_x = 0, sevenzip_x = 0;
+    for (const auto& c : results) {
+        std::printf("%-11s %9.1f %9.1f %7.2fx %9.1f\n", c.name.c_str(), MBps(c.bytes, c.ours_add),
+                    MBps(c.bytes, c.jlha_add), c.jlha_add / c.ours_add, MBps(c.bytes, c.gzip_add));
+        total += c.bytes;
+        ours_add += c.ours_add;
+        jlha_add += c.jlha_add;
+        ours_x += c.ours_x;
+        bsdtar_x += c.bsdtar_x;
+        lhasa_x += c.lhasa_x;
+        sevenzip_x += c.sevenzip_x;
+    }
+    std::printf("%-11s %9.1f %9.1f %7.2fx\n", "all", MBps(total, ours_add), MBps(total, jlha_add),
+                jlha_add / ours_add);
+    std::printf("\nExtraction throughput of our archives (MB/s of output; best of %d)\n", runs);
+    std::printf("%-11s %9s %9s %8s %9s %9s\n", "class", "ours", "bsdtar", "ratio", "lhasa x",
+                "7z x");
+    for (const auto& c : results) {
+        std::printf("%-11s %9.1f %9.1f %7.2fx %9.1f %9.1f\n", c.name.c_str(),
+                    MBps(c.bytes, c.ours_x), MBps(c.bytes, c.bsdtar_x), c.bsdtar_x / c.ours_x,
+                    MBps(c.bytes, c.lhasa_x), MBps(c.bytes, c.sevenzip_x));
+    }
+    std::printf("%-11s %9.1f %9.1f %7.2fx %9.1f %9.1f\n", "all", MBps(total, ours_x),
+                MBps(total, bsdtar_x), bsdtar_x / ours_x, MBps(total, lhasa_x),
+                MBps(total, sevenzip_x));
+
+    // Peak memory for a small and a large file of the same kind of content.
+    Tile(work / "text.txt", work / "small.txt", kMemorySmall);
+    Tile(work / "text.txt", work / "large.txt", kMemoryLarge);
+    double add_peak[2] = {0, 0}, extract_peak[2] = {0, 0};
+    bool memory_ok = true;
+    const char* memory_files[2] = {"small.txt", "large.txt"};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path archive = work / "mem.lzh";
+        fs::remove(archive);
+        add_peak[i] = PeakMemory(
+            self.string(), {ours_tool, "a", archive.string(), (work / memory_files[i]).string()},
+            work / "peak.txt");
+        FreshDir(work / "out");
+        extract_peak[i] =
+            PeakMemory(self.string(), {ours_tool, "e", archive.string(), (work / "out").string()},
+                       work / "peak.txt");
+        memory_ok = memory_ok && add_peak[i] > 0 && extract_peak[i] > 0;
+    }
+    std::printf("\nPeak resident memory (MiB)\n");
+    std::printf("%-9s %12s %12s\n", "call", "8 MiB file", "96 MiB file");
+    std::printf("%-9s %12.1f %12.1f\n", "add", add_peak[0], add_peak[1]);
+    std::printf("%-9s %12.1f %12.1f\n", "extract", extract_peak[0], extract_peak[1]);
+
+    std::printf("\nGoals\n");
+    bool ok_runs = memory_ok;
+    for (const auto& c : results) {
+        ok_runs = ok_runs && c.all_ok;
+    }
+    Verdict(ok_runs, "every run succeeded and our extraction reproduced each file exactly");
+    for (const auto& c : results) {
+        Verdict(c.ours <= c.jlha, c.name + ": our -lh5- output is no larger than jlha's");
+    }
+    Verdict(results[0].ours <= 0.98 * static_cast<double>(results[0].jlha),
+            "text: our output is at least 2 % smaller than jlha's");
+    Verdict(jlha_add >= 3.0 * ours_add, "compression throughput at least 3x jlha's");
+    Verdict(bsdtar_x >= 0.9 * ours_x, "extraction throughput at least 0.9x bsdtar -xf's");
+    Verdict(lhasa_x >= ours_x && sevenzip_x >= ours_x, "extraction faster than lhasa x and 7z x");
+    const double peak = std::max({add_peak[0], add_peak[1], extract_peak[0], extract_peak[1]});
+    Verdict(peak < kMemoryLimitMiB, "peak memory of add and extract under 64 MiB");
+    Verdict(std::abs(add_peak[1] - add_peak[0]) <= kMemoryGrowthMiB &&
+                std::abs(extract_peak[1] - extract_peak[0]) <= kMemoryGrowthMiB,
+            "peak memory independent of the file's size (within 4 MiB)");
+
+    if (!keep) {
+        fs::remove_all(work);
+    }
+    return failures == 0 ? 0 : 1;
+}

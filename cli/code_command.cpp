@@ -1,0 +1,28 @@
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/password_input.h"
+#include "keys/key_code.h"
+
+namespace morvik::cli {
+
+int RunCode(CliContext& context) {
+    if (!context.args.empty()) {
+        context.err << "vembra-cli code: takes no arguments\n";
+        return kExitUsage;
+    }
+    const std::optional<std::string> password = ReadPassword(context.in, context.err);
+    if (!password) {
+        return kExitFailed;
+    }
+    const std::optional<std::string> code = keys::DeriveKeyCode(*password);
+    if (!code) {
+        context.err << "vembra-cli: a password has at most " << keys::kMaxKeyCodeInput
+                    << " bytes in Shift-JIS (CP932)\n";
+        return kExitFailed;
+    }
+    context.out << *code << '\n';
+    return kExitOk;
+}
+
+}  // namespace morvik::cli

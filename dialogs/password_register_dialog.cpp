@@ -1,0 +1,90 @@
+#include "dialogs/password_register_dialog.h"
+
+#include <QLineEdit>
+
+#include "dialogs/password_text.h"
+#include "framework/resource_text.h"
+#include "keys/key_code.h"
+#include "res/resource_ids.h"
+#include "settings/setting_keys.h"
+
+namespace morvik::dialogs {
+
+using framework::MessageKind;
+using framework::ResourceString;
+
+CPasswordRegisterDlg::CPasswordRegisterDlg(const settings::Profile& profile,
+                                           framework::MessageBoxes& message_boxes, QWidget* parent)
+    : TemplateDialog(res::IDD_PASSWORD_REGISTER, message_boxes, parent), profile_(profile) {
+    // Attached here as well as in the exchange, so that the handlers never meet a null field.
+    m_editCode = ItemAs<QLineEdit>(res::IDC_CODE);
+    OnEditChange(res::IDC_PASSWORD, [this] { OnChangePassword(); });
+    OnSetFocus(res::IDC_CODE, [this] { OnSetFocusCode(); });
+}
+
+bool CPasswordRegisterDlg::OnInitDialog() {
+    TemplateDialog::OnInitDialog();
+    CenterOnDesktop();
+    return true;
+}
+
+void CPasswordRegisterDlg::DoDataExchange(framework::DataExchange& exchange) {
+    m_editCode = ItemAs<QLineEdit>(res::IDC_CODE);
+    exchange.Text(res::IDC_CODE, m_strCode, framework::kMaxFieldChars);
+}
+
+// Runs on every change of the password field, also on the change that its own cut makes: the
+// inner run then shows the code of the cut text before this run goes on.
+void CPasswordRegisterDlg::OnChangePassword() {
+    auto* password_field = ItemAs<QLineEdit>(res::IDC_PASSWORD);
+    QString password = password_field->text();
+    if (Cp932Length(password) > kMaxPasswordBytes) {
+        message_boxes().Show(MessageKind::kNotice, ResourceString(res::IDS_PASSWORD_TOO_LONG));
+        password = CutToCp932Bytes(password, kMaxPasswordBytes);
+        password_field->setText(password);
+    }
+    m_editCode->clear();
+    if (Cp932Length(password) > kTooShortPasswordBytes) {
+        // A password with a character CP932 cannot hold has no code; OK says why.
+        if (const std::optional<std::string> bytes = PasswordToCp932(password)) {
+            if (const std::optional<std::string> code = keys::DeriveKeyCode(*bytes)) {
+                m_editCode->setText(
+                    QString::fromLatin1(code->data(), static_cast<qsizetype>(code->size())));
+            }
+        }
+    }
+}
+
+void CPasswordRegisterDlg::OnSetFocusCode() {
+    m_editCode->setReadOnly(true);
+}
+
+void CPasswordRegisterDlg::OnOK() {
+    if (!UpdateData(true)) {
+        return;
+    }
+    auto* password_field = ItemAs<QLineEdit>(res::IDC_PASSWORD);
+    if (!PasswordToCp932(password_field->text())) {
+        message_boxes().Show(MessageKind::kNotice, ResourceString(res::IDS_PASSWORD_NOT_CP932));
+        password_field->setFocus(Qt::OtherFocusReason);
+        password_field->selectAll();
+        return;
+    }
+    if (m_strCode.isEmpty()) {
+        message_boxes().Show(MessageKind::kNotice, ResourceString(res::IDS_PASSWORD_TOO_SHORT));
+        return;
+    }
+    const std::string code = m_strCode.toStdString();
+    if (!profile_.Get(settings::kOwnerCode).empty()) {
+        if (message_boxes().Show(MessageKind::kQuestion, ResourceString(res::IDS_OVERWRITE_CODE)) ==
+            res::IDYES) {
+            profile_.Write(settings::kOwnerCode, code);
+        }
+        EndDialog(res::IDOK);
+        return;
+    }
+    profile_.Write(settings::kOwnerCode, code);
+    EndDialog(res::IDOK);
+}
+
+}  // namespace morvik::dialogs

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace morvik::files {
+
+// Bytes read and written per system call by the encryption and restore steps.
+inline constexpr std::size_t kDefaultStreamBuffer = 1 << 20;
+
+enum class TransformDirection { kEncrypt, kDecrypt };
+
+struct StreamResult {
+    // A write (or the final flush) to the output failed; nothing more was read or written.
+    bool write_failed = false;
+    // The plain data: its length and CRC-32 (zlib's polynomial).
+    std::uint64_t plain_length = 0;
+    std::uint32_t plain_crc32 = 0;
+};
+
+// Called now and then with the number of input bytes done.
+using StreamProgress = std::function<void(std::uint64_t done)>;
+
+// Reads in_fd to its end and writes the data blocks of the code's schedule, each transformed
+// in the given direction, to out_fd: full blocks of the scheduled lengths and one last block
+// of what remains (possibly nothing). A read error throws FileError naming in_path; a write
+// error is reported in the result. buffer_size bytes are read and written at a time.
+StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
+                             std::string_view code, TransformDirection direction,
+                             std::size_t buffer_size = kDefaultStreamBuffer,
+                             const StreamProgress& progress = {});
+
+// Writes all of data; false on any error.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size);
+
+// Reads until size bytes came or the end of the file; the count read. Throws FileError
+// naming path on a read error.
+std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::size_t size);
+
+}  // namespace morvik::files

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "files/block_stream.h"
+#include "files/output_file.h"
+#include "files/user_interface.h"
+#include "files/wait_cursor.h"
+
+namespace morvik::files {
+
+struct EncryptionStepArgs {
+    std::string item_path;    // the file that is read
+    std::string output_path;  // as first built; made unique before the file is created
+    std::string code;         // the key: a code that IsUsableCode accepts
+    std::string stored_name;  // the name kept in the header
+    std::string status_text;
+};
+
+enum class StepOutcome {
+    kDone,
+    // Refused with a notice before anything was created.
+    kRefused,
+    // A write failed: the notice was shown, the partial output removed and the quit asked for.
+    kWriteFailed,
+};
+
+// How a step ends once its output's data is written: kDone when the output was kept, or
+// kWriteFailed after the write-error notice, with the partial output removed, the quit asked
+// for and the wait cursor ended.
+StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait);
+
+struct EncryptionStepResult {
+    StepOutcome outcome = StepOutcome::kRefused;
+    std::string output_path;  // the file created, after MakeUniqueOutputName
+};
+
+// Writes one encrypted file: the header with the check string and the stored name, then the
+// item's data in transformed blocks. The wait cursor is begun with the status text and left
+// on for the caller. File errors other than writes of the output throw FileError, leaving
+// nothing half-written.
+EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInterface& ui,
+                                       WaitCursor& wait,
+                                       std::size_t buffer_size = kDefaultStreamBuffer);
+
+}  // namespace morvik::files

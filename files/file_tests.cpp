@@ -1,0 +1,82 @@
+#include "files/file_tests.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+
+#include "files/file_error.h"
+#include "keys/name_field.h"
+
+namespace morvik::files {
+
+namespace {
+
+// Reads up to N bytes from the start of the file; how many came is returned with them.
+template <std::size_t N>
+std::pair<std::array<std::uint8_t, N>, std::size_t> ReadStart(const std::string& path) {
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+    if (fd < 0) {
+        throw FileError(path, errno);
+    }
+    std::array<std::uint8_t, N> bytes{};
+    std::size_t got = 0;
+    while (got < N) {
+        const ssize_t n = ::read(fd, bytes.data() + got, N - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError(path, error);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return {bytes, got};
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+    throw FileError(path, errno);
+}
+
+bool IsEncryptedFile(const std::string& path) {
+    if (!PathExists(path)) {
+        return true;
+    }
+    const auto [bytes, got] = ReadStart<14>(path);
+    const std::string_view prefix = keys::CheckStringPrefix();
+    if (got < prefix.size()) {
+        return false;
+    }
+    return std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool IsLhaArchive(const std::string& path) {
+    if (!PathExists(path)) {
+        return true;
+    }
+    const auto [bytes, got] = ReadStart<10>(path);
+    return got >= 5 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h';
+}
+
+}  // namespace morvik::files

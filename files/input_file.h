@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morvik::files {
+
+// A file opened for reading for the length of a step; closed when it goes.
+class InputFile {
+  public:
+    // Throws FileError naming the path when it cannot be opened.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int fd() const { return fd_; }
+    // The file's size in bytes; throws FileError when it cannot be found.
+    std::uint64_t Size() const;
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace morvik::files

@@ -1,0 +1,75 @@
+#include "files/restore_step.h"
+
+#include "files/block_schedule.h"
+#include "files/encrypted_header.h"
+#include "files/file_tests.h"
+#include "files/input_file.h"
+#include "files/integrity_tag.h"
+#include "files/messages.h"
+#include "files/output_file.h"
+#include "files/paths.h"
+
+namespace morvik::files {
+
+std::string BareStoredName(std::string_view stored_name) {
+    const std::size_t separator = stored_name.find_last_of("\\/:");
+    return std::string(separator == std::string_view::npos ? stored_name
+                                                           : stored_name.substr(separator + 1));
+}
+
+RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,
+                                 std::size_t buffer_size) {
+    const InputFile input(args.item_path);
+    ui.SetStatus(args.status_text);
+    wait.Begin();
+
+    RestoreStepResult result;
+    auto refuse = [&](std::string_view notice) {
+        ui.Notice(notice);
+        wait.End();
+        return result;
+    };
+
+    Header header{};
+    const std::size_t header_length =
+        ReadFull(input.fd(), args.item_path, header.data(), header.size());
+    if (!IsUsableCode(args.code) || !HeaderMatchesCode(header, header_length, args.code)) {
+        return refuse(kCannotRestoreWithPassword);
+    }
+
+    // With a tag, what can be checked before anything is written is checked now.
+    const TagReading tag = ReadTag(header, args.code);
+    const std::string not_verified = FormatMessage(kRestoreNotVerified, {args.item_path});
+    if (tag.state == TagState::kDamaged ||
+        (tag.state == TagState::kPresent && input.Size() != tag.tag.plain_length + kHeaderSize)) {
+        return refuse(not_verified);
+    }
+
+    const std::string name = BareStoredName(ReadStoredName(header, args.code));
+    const std::string& directory = args.directory.empty() ? args.current_directory : args.directory;
+    result.output_path = args.directory.empty() ? name : JoinPath(args.directory, name);
+    result.output_file = JoinPath(directory, name);
+    // An empty name, "." or ".." would name the directory itself or its parent.
+    if (name.empty() || name == "." || name == ".." || PathExists(result.output_file)) {
+        return refuse(SameNameNotice(result.output_path));
+    }
+    OutputFile output;
+    if (!output.Create(result.output_file)) {
+        return refuse(SameNameNotice(result.output_path));
+    }
+
+    const std::uint64_t total = input.Size();
+    const StreamResult stream = TransformBlocks(
+        input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kDecrypt,
+        buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
+    if (!stream.write_failed && tag.state == TagState::kPresent &&
+        (stream.plain_length != tag.tag.plain_length ||
+         stream.plain_crc32 != tag.tag.plain_crc32)) {
+        output.Discard();
+        return refuse(not_verified);
+    }
+    result.outcome = FinishOutput(!stream.write_failed, output, ui, wait);
+    return result;
+}
+
+}  // namespace morvik::files

@@ -1,0 +1,79 @@
+#include "framework/message_boxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "framework/dialog_colors.h"
+#include "framework/dialog_font.h"
+#include "framework/resource_text.h"
+#include "res/resource_ids.h"
+
+namespace morvik::framework {
+
+namespace {
+
+// Point size of message box texts: the size of the dialogs' font.
+constexpr int kMessageFontPoints = 10;
+
+void AddButton(QMessageBox& box, const char* text, QMessageBox::ButtonRole role, int answer,
+               bool is_default) {
+    QPushButton* button = box.addButton(QString::fromUtf8(text), role);
+    button->setProperty("morvik_answer", answer);
+    if (is_default) {
+        box.setDefaultButton(button);
+    }
+    if (role == QMessageBox::RejectRole || role == QMessageBox::NoRole) {
+        box.setEscapeButton(button);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& text,
+                                             QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(ResourceString(res::IDS_APP_TITLE));
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    box->setFont(DialogFont("System", kMessageFontPoints));
+    ApplyDialogColors(*box);
+    switch (kind) {
+        case MessageKind::kNotice:
+            box->setIcon(QMessageBox::Warning);
+            AddButton(*box, "OK", QMessageBox::AcceptRole, res::IDOK, true);
+            break;
+        case MessageKind::kStop:
+            box->setIcon(QMessageBox::Critical);
+            AddButton(*box, "OK", QMessageBox::AcceptRole, res::IDOK, true);
+            break;
+        case MessageKind::kQuestion:
+            box->setIcon(QMessageBox::Question);
+            AddButton(*box, "はい(&Y)", QMessageBox::YesRole, res::IDYES, false);
+            AddButton(*box, "いいえ(&N)", QMessageBox::NoRole, res::IDNO, true);
+            break;
+        case MessageKind::kRetryCancel:
+            box->setIcon(QMessageBox::Warning);
+            AddButton(*box, "再試行(&R)", QMessageBox::AcceptRole, res::IDRETRY, true);
+            AddButton(*box, "キャンセル", QMessageBox::RejectRole, res::IDCANCEL, false);
+            break;
+    }
+    if (kind == MessageKind::kNotice || kind == MessageKind::kStop) {
+        // Escape and the close button answer OK, the only answer there is.
+        box->setEscapeButton(box->defaultButton());
+    }
+    return box;
+}
+
+int QtMessageBoxes::Show(MessageKind kind, const QString& text) {
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, parent_);
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    if (clicked == nullptr) {
+        return kind == MessageKind::kQuestion      ? res::IDNO
+               : kind == MessageKind::kRetryCancel ? res::IDCANCEL
+                                                   : res::IDOK;
+    }
+    return clicked->property("morvik_answer").toInt();
+}
+
+}  // namespace morvik::framework

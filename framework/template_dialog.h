@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "framework/control_set.h"
+#include "framework/data_exchange.h"
+#include "framework/message_boxes.h"
+
+namespace morvik::framework {
+
+// A modal dialog built from its template, with the life cycle of the original framework's
+// dialog class: the owner fills the public members, calls DoModal(), reads the members back.
+// OnInitDialog moves the members into the controls, OnOK moves them back (refusing what does
+// not validate) and ends with IDOK, Cancel and Escape end with IDCANCEL.
+//
+// Tests and the screenshot tool call Open() instead of DoModal(): it does everything up to
+// the modal loop, after which the controls can be driven and result() read.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    TemplateDialog(int template_id, MessageBoxes& message_boxes, QWidget* parent = nullptr);
+    ~TemplateDialog() override;
+
+    // Runs the dialog modally; res::IDOK or res::IDCANCEL.
+    int DoModal();
+    // Initialises and shows the dialog without entering a modal loop.
+    void Open();
+    // The code the dialog ended with; 0 while it is still open.
+    int result_code() const { return result_code_; }
+
+    QWidget* Item(int id) const { return controls_.Item(id); }
+    template <class T>
+    T* ItemAs(int id) const {
+        return controls_.ItemAs<T>(id);
+    }
+    const ControlSet& controls() const { return controls_; }
+    MessageBoxes& message_boxes() const { return message_boxes_; }
+
+    // Exchanges every member with its control; false when a value was refused.
+    bool UpdateData(bool save);
+
+    // The value of a radio group whose buttons have the ids first_id + value for value 0 to
+    // count - 1: the value of the first checked button in id order, disabled buttons
+    // included; std::nullopt when none is checked.
+    std::optional<int> ReadRadioGroup(int first_id, int count) const;
+    // Checks button first_id + value; a value outside 0 to count - 1 checks none.
+    void CheckRadioButton(int first_id, int count, int value);
+
+    void accept() override;
+    void reject() override;
+
+  protected:
+    // Answers true when the focus should go to the first tab stop.
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(DataExchange& exchange);
+
+    void EndDialog(int code);
+    // Moves the dialog to the middle of the desktop, computing each half with integer
+    // division as the original did: x = R/2 - w/2, y = B/2 - h/2.
+    void CenterOnDesktop();
+
+    // Message map entries.
+    void OnClicked(int id, std::function<void()> handler);
+    void OnEditChange(int id, std::function<void()> handler);
+    void OnSetFocus(int id, std::function<void()> handler);
+
+  private:
+    MessageBoxes& message_boxes_;
+    ControlSet controls_;
+    int result_code_ = 0;
+    bool center_when_shown_ = false;
+};
+
+}  // namespace morvik::framework

@@ -1,0 +1,92 @@
+#include "settings/profile.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "settings/ini_file.h"
+
+namespace morvik::settings {
+
+namespace {
+
+// Strings come back in a 260-byte buffer: at most 259 characters.
+constexpr std::size_t kMaxStringLength = 259;
+
+std::uint16_t LeadingDigits(std::string_view text) {
+    std::uint16_t value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') {
+            break;
+        }
+        value = static_cast<std::uint16_t>(value * 10 + (ch - '0'));
+    }
+    return value;
+}
+
+std::string ConfigDirectory() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : "/";
+    }
+    return std::string(home) + "/.config";
+}
+
+}  // namespace
+
+std::uint16_t Profile::GetProfileInt(std::string_view section, std::string_view key,
+                                     int default_value) const {
+    const std::optional<std::string> value = ReadIniValue(path_, section, key);
+    return value ? LeadingDigits(*value) : static_cast<std::uint16_t>(default_value);
+}
+
+std::string Profile::GetProfileString(std::string_view section, std::string_view key,
+                                      std::string_view default_value) const {
+    std::string value = ReadIniValue(path_, section, key).value_or(std::string(default_value));
+    if (value.size() > kMaxStringLength) {
+        value.resize(kMaxStringLength);
+    }
+    return value;
+}
+
+bool Profile::WriteProfileInt(std::string_view section, std::string_view key, int value) const {
+    return WriteIniValue(path_, section, key, std::to_string(static_cast<std::int16_t>(value)));
+}
+
+bool Profile::WriteProfileString(std::string_view section, std::string_view key,
+                                 std::string_view value) const {
+    return WriteIniValue(path_, section, key, value);
+}
+
+std::uint16_t Profile::Get(const IntSetting& setting) const {
+    return GetProfileInt(setting.section, setting.key, setting.default_value);
+}
+
+std::string Profile::Get(const StringSetting& setting) const {
+    return GetProfileString(setting.section, setting.key, setting.default_value);
+}
+
+bool Profile::Write(const IntSetting& setting, int value) const {
+    return WriteProfileInt(setting.section, setting.key, value);
+}
+
+bool Profile::Write(const StringSetting& setting, std::string_view value) const {
+    return WriteProfileString(setting.section, setting.key, value);
+}
+
+std::string SettingsPathForProgram(std::string_view program_path) {
+    std::string_view name = program_path.substr(program_path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    return ConfigDirectory() + "/" + std::string(name) + ".ini";
+}
+
+}  // namespace morvik::settings

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "archiver/archiver_test_support.h"
+
+namespace morvik::archiver::testing {
+
+// A member crafted field by field, for archives that tools other than ours would write and
+// for damaged ones. Data is stored as given; the CRCs are correct unless broken on purpose.
+struct FixtureMember {
+    int level = 2;
+    std::string method = "-lh0-";
+    Bytes name;
+    Bytes directory;  // levels 1 and 2: extended header 0x02, 0xFF-separated
+    Bytes data;
+    std::uint32_t original_size = 0;  // used when data is not the original (compressed fixtures)
+    bool original_from_data = true;
+    std::uint8_t os_id = 'M';
+    std::optional<std::uint32_t> code_page;
+    std::optional<std::uint16_t> unix_mode;  // 0x50 at levels 1/2, the 'U' area at level 0
+    bool with_header_crc = true;             // level 2: extended header 0x00
+    bool break_file_crc = false;
+    bool break_header_check = false;  // level 0/1 checksum or level 2 header CRC
+    std::optional<std::uint32_t> packed_override;
+};
+
+Bytes BuildMember(const FixtureMember& m);
+// The members one after another, then the 0x00 end marker.
+Bytes BuildArchive(std::initializer_list<FixtureMember> members);
+
+FixtureMember StoredFile(const std::string& name, const Bytes& data, int level = 2);
+
+}  // namespace morvik::archiver::testing

@@ -1,0 +1,90 @@
+#include "archiver/member_name.h"
+
+#include <gtest/gtest.h>
+
+#include "archiver/archiver_test_support.h"
+
+namespace morvik::archiver {
+namespace {
+
+using testing::Bytes;
+using testing::ToBytes;
+
+struct NameCase {
+    const char* label;
+    int level;
+    std::optional<std::uint8_t> os_id;
+    std::optional<std::uint32_t> code_page;
+    Bytes stored;
+    std::string expected;
+};
+
+// 表示 is 95 5C 8E A6 in Shift-JIS: its first trail byte is a backslash.
+const Bytes kSjisName = {0x95, 0x5c, 0x8e, 0xa6, '.', 't', 'x', 't'};
+const std::string kUtf8Name = "\xe8\xa1\xa8\xe7\xa4\xba.txt";
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+    Bytes r = a;
+    r.insert(r.end(), b.begin(), b.end());
+    return r;
+}
+
+TEST(MemberName, TurnsStoredNamesIntoBareUtf8Names) {
+    const NameCase cases[] = {
+        {"ascii", 2, 'M', {}, ToBytes("a.txt"), "a.txt"},
+        {"shift-jis from windows", 2, 'M', {}, kSjisName, kUtf8Name},
+        {"shift-jis at level 1", 1, 'M', {}, kSjisName, kUtf8Name},
+        {"shift-jis at level 0 with a dos path",
+         0,
+         {},
+         {},
+         Concat(ToBytes("SUB\\"), kSjisName),
+         kUtf8Name},
+        {"code page 932", 2, 'U', 932, kSjisName, kUtf8Name},
+        {"code page 65001", 2, 'M', 65001, ToBytes(kUtf8Name), kUtf8Name},
+        {"utf-8 from windows without code page", 2, 'M', {}, ToBytes(kUtf8Name), kUtf8Name},
+        {"unix bytes kept as they are",
+         2,
+         'U',
+         {},
+         kSjisName,
+         std::string(kSjisName.begin(), kSjisName.end())},
+        {"unix path", 2, 'U', {}, ToBytes("../../etc/passwd"), "passwd"},
+        {"dos path", 0, {}, {}, ToBytes("..\\..\\x.bat"), "x.bat"},
+        {"dot dot", 2, 'M', {}, ToBytes(".."), ".."},
+        {"trailing separator", 2, 'M', {}, ToBytes("dir/"), ""},
+        {"empty", 2, 'M', {}, {}, ""},
+    };
+    for (const NameCase& c : cases) {
+        MemberHeader h;
+        h.level = c.level;
+        h.os_id = c.os_id;
+        h.code_page = c.code_page;
+        h.name = c.stored;
+        EXPECT_EQ(BareMemberName(h), c.expected) << c.label;
+    }
+}
+
+TEST(MemberName, AcceptsOnlyNamesThatStayInsideTheDirectory) {
+    EXPECT_TRUE(IsSafeBareName("a.txt"));
+    EXPECT_TRUE(IsSafeBareName("..."));
+    EXPECT_TRUE(IsSafeBareName(kUtf8Name));
+    EXPECT_FALSE(IsSafeBareName(""));
+    EXPECT_FALSE(IsSafeBareName("."));
+    EXPECT_FALSE(IsSafeBareName(".."));
+    EXPECT_FALSE(IsSafeBareName("a/b"));
+    EXPECT_FALSE(IsSafeBareName(std::string("a\0b", 3)));
+}
+
+TEST(MemberName, MatchesOnlyTheSameBareNameForReplacement) {
+    MemberHeader h;
+    h.name = ToBytes("a.txt");
+    EXPECT_TRUE(MemberHasName(h, ToBytes("a.txt")));
+    EXPECT_FALSE(MemberHasName(h, ToBytes("A.TXT")));
+    EXPECT_FALSE(MemberHasName(h, ToBytes("a.txt2")));
+    h.directory = {'s', 0xFF};
+    EXPECT_FALSE(MemberHasName(h, ToBytes("a.txt")));
+}
+
+}  // namespace
+}  // namespace morvik::archiver

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files/encrypted_header.h"
+#include "files/encryption_step.h"
+#include "files/file_commands.h"
+#include "files/restore_step.h"
+#include "settings/setting_keys.h"
+#include "support/fake_archiver.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace morvik::testing {
+
+// The file commands with a scripted person, a fake archiver and three directories: work (the
+// path label), data (where chosen and dropped files live) and cwd (the current directory of
+// the drops).
+class CommandsTest : public ::testing::Test {
+  protected:
+    static constexpr const char* kOwner = "OwnerCode7";
+
+    CommandsTest() {
+        for (const char* sub : {"work", "data", "cwd", "other"}) {
+            std::filesystem::create_directory(dir_.path() / sub);
+        }
+        ui_.working_directory_label = Work();
+        ui_.current_directory = Cwd();
+        state_.m_strOwnerCode = kOwner;
+        profile_.Write(settings::kOwnerCode, kOwner);
+    }
+
+    std::string Work(const std::string& name = "") const { return Sub("work", name); }
+    std::string Data(const std::string& name = "") const { return Sub("data", name); }
+    std::string Cwd(const std::string& name = "") const { return Sub("cwd", name); }
+    std::string Other(const std::string& name = "") const { return Sub("other", name); }
+
+    // Makes path an encrypted file of content stored as name, for code.
+    void MakeEncrypted(const std::string& path, const std::string& code, const std::string& name,
+                       const std::string& content) {
+        WriteFile(dir_ / "plain.tmp", content);
+        ScriptedUi quiet;
+        files::WaitCursor wait(quiet);
+        ASSERT_EQ(files::RunEncryptionStep({dir_ / "plain.tmp", path, code, name, ""}, quiet, wait)
+                      .outcome,
+                  files::StepOutcome::kDone);
+        std::filesystem::remove(dir_.path() / "plain.tmp");
+    }
+
+    // What an encrypted file holds: its stored name and content, restored with code.
+    std::pair<std::string, std::string> Decrypt(const std::string& path,
+                                                const std::string& code = kOwner) {
+        TempDir out;
+        ScriptedUi quiet;
+        files::WaitCursor wait(quiet);
+        const auto result =
+            files::RunRestoreStep({path, out.path().string(), "", code, ""}, quiet, wait);
+        if (result.outcome != files::StepOutcome::kDone) {
+            return {};
+        }
+        return {std::filesystem::path(result.output_file).filename().string(),
+                ReadFile(result.output_file)};
+    }
+
+    bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
+    std::vector<std::string> Entries(const std::string& directory) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The shown events that are neither status texts nor wait-cursor changes.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> messages;
+        for (const auto& event : ui_.Shown()) {
+            if (!event.starts_with("status: ") && !event.starts_with("wait ") &&
+                !event.starts_with("cd: ")) {
+                messages.push_back(event);
+            }
+        }
+        return messages;
+    }
+    void ExpectCleanEnd() const {
+        EXPECT_EQ(ui_.wait_depth, 0);
+        EXPECT_FALSE(state_.m_bRemoveTempArchive);
+    }
+
+    TempDir dir_;
+    ScriptedUi ui_;
+    FakeArchiver archiver_;
+    files::MainFrameState state_;
+    settings::Profile profile_{dir_ / "vembra.ini"};
+    files::FileCommands commands_{state_, ui_, profile_, archiver_};
+
+  private:
+    std::string Sub(const char* sub, const std::string& name) const {
+        return name.empty() ? dir_ / sub : dir_ / (std::string(sub) + "/" + name);
+    }
+};
+
+}  // namespace morvik::testing

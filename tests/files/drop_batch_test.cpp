@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "commands_fixture.h"
+
+namespace morvik::files {
+namespace {
+
+using morvik::testing::ReadFile;
+using morvik::testing::WriteFile;
+
+using Strings = std::vector<std::string>;
+
+class DropBatch : public morvik::testing::CommandsTest {
+  protected:
+    DropBatch() {
+        state_.m_bDragDrop = true;
+        state_.m_nDeleteOriginal = 0;
+        state_.m_nDeleteEncrypted = 0;
+    }
+    void Mode(bool encrypt, bool simple, bool restore) {
+        state_.m_bEncryptMode = encrypt;
+        state_.m_bSimpleMode = simple;
+        state_.m_bRestoreMode = restore;
+    }
+    Strings Files(std::initializer_list<const char*> names) {
+        Strings paths;
+        for (const char* name : names) {
+            WriteFile(Data(name), std::string("content of ") + name);
+            paths.push_back(Data(name));
+        }
+        return paths;
+    }
+};
+
+TEST_F(DropBatch, WithNoModeSelectedNothingHappens) {
+    Mode(false, false, false);
+    commands_.OnDropFiles(Files({"a"}));
+    EXPECT_TRUE(ui_.events.empty());
+    EXPECT_EQ(Entries(Cwd()), Strings{});
+}
+
+TEST_F(DropBatch, SimpleJobWithoutAnOwnerCodeOnlyTellsSo) {
+    Mode(false, true, false);
+    profile_.Write(settings::kOwnerCode, "");
+    commands_.OnDropFiles(Files({"a", "b"}));
+    EXPECT_EQ(ui_.Shown(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
+    EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));
+}
+
+TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
+    Mode(false, true, false);
+    state_.m_nDeleteOriginal = 1;
+    commands_.OnDropFiles(Files({"a.txt", "noext"}));
+    EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "noext.AN"}));
+    EXPECT_EQ(Decrypt(Cwd("noext.AN")).second, "content of noext");
+    EXPECT_EQ(Entries(Data()), Strings{});
+    EXPECT_EQ(ui_.Shown(), (Strings{"status: " + Data("a.txt") + "を処理中...", "wait on",
+                                    "wait off", "status: " + Data("noext") + "を処理中...",
+                                    "wait on", "wait off", "status: "}));
+    ExpectCleanEnd();
+}
+
+TEST_F(DropBatch, RecipientCancelOnTheThirdFileLeavesTheRest) {
+    Mode(true, false, false);
+    state_.m_nDeleteOriginal = 1;
+    ui_.recipients = {{IDOK, "Friend"}, {IDOK, std::nullopt}, {IDCANCEL, std::nullopt}};
+    commands_.OnDropFiles(Files({"1.txt", "2.txt", "3.txt", "4.txt"}));
+    EXPECT_EQ(Entries(Cwd()), (Strings{"1.AN", "2.AN"}));
+    EXPECT_EQ(Decrypt(Cwd("2.AN"), "Friend").second, "content of 2.txt");
+    EXPECT_EQ(Entries(Data()), (Strings{"1.txt", "2.txt", "3.txt", "4.txt"}));
+    // The same dialog runs for every file: the code typed for the first is there for the next.
+    EXPECT_EQ(Messages(), (Strings{"recipient: 1.txt |  -> ok", "recipient: 2.txt | Friend -> ok",
+                                   "recipient: 3.txt | Friend -> cancel"}));
+    const Strings shown = ui_.Shown();
+    const auto last_status = std::find_if(shown.rbegin(), shown.rend(), [](const auto& event) {
+        return event.starts_with("status: ");
+    });
+    ASSERT_NE(last_status, shown.rend());
+    EXPECT_EQ(*last_status, "status: " + Data("2.txt") + "を処理中...");
+    ExpectCleanEnd();
+}
+
+TEST_F(DropBatch, TwoFilesOfTheSameNameGetAnAngofileName) {
+    Mode(false, true, false);
+    WriteFile(Other("same.txt"), "second");
+    Strings paths = Files({"same.txt"});
+    paths.push_back(Other("same.txt"));
+    commands_.OnDropFiles(paths);
+    EXPECT_EQ(Entries(Cwd()), (Strings{"ANGOFILE.1", "same.AN"}));
+    EXPECT_EQ(Decrypt(Cwd("ANGOFILE.1")).second, "second");
+    EXPECT_EQ(Messages(), (Strings{"notice: \"" + Cwd("same.AN") +
+                                   "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
+                                   Cwd("ANGOFILE.1") + "\"で\n作成されます。"}));
+}
+
+TEST_F(DropBatch, AnEncryptedFileIsSkippedWithItsNotice) {
+    Mode(false, true, false);
+    Strings paths = Files({"a"});
+    MakeEncrypted(Data("b.AN"), kOwner, "b", "x");
+    paths.push_back(Data("b.AN"));
+    commands_.OnDropFiles(paths);
+    EXPECT_EQ(Entries(Cwd()), Strings{"a.AN"});
+    EXPECT_EQ(Messages(),
+              (Strings{"notice: " + Data("b.AN") + "の暗号化はキャンセルされました。"}));
+}
+
+TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
+    Mode(false, true, false);
+    state_.m_bLhaCompress = 1;
+    state_.m_nLhaMode = 0;
+    WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.questions = {false};
+    commands_.OnDropFiles(Files({"a.txt", "b.txt", "noext"}));
+    EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "b.LZH", "noext.AN"}));
+    EXPECT_EQ(Decrypt(Cwd("a.AN")).first, "a.LZH");
+    EXPECT_EQ(Decrypt(Cwd("noext.AN")).first, "noext.LZH");
+    EXPECT_EQ(Messages(),
+              (Strings{"question: 既存の'b.LZH'に追加しますか？ -> no",
+                       "notice: " + Data("b.txt") + "の暗号化はキャンセルされました。"}));
+    EXPECT_EQ(archiver_.calls, (Strings{"add " + Cwd("a.LZH") + " " + Data("a.txt"),
+                                        "add " + Cwd("noext.LZH") + " " + Data("noext")}));
+    ExpectCleanEnd();
+}
+
+TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
+    Mode(true, false, false);
+    state_.m_bLhaCompress = 1;
+    state_.m_nLhaMode = 0;
+    WriteFile(Data("in.LZH"), std::string("\0\0-lh5-x", 8));
+    ui_.recipients = {{IDOK, "Friend"}};
+    commands_.OnDropFiles({Data("in.LZH")});
+    EXPECT_EQ(Messages(),
+              (Strings{"recipient: " + Data("in.LZH") + " |  -> ok",
+                       "notice: " + Data("in.LZH") + "の圧縮はキャンセルされました。"}));
+    EXPECT_EQ(Decrypt(Cwd("in.AN"), "Friend").first, "in.LZH");
+    EXPECT_TRUE(Exists(Data("in.LZH")));
+}
+
+TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
+    Mode(true, false, false);
+    state_.m_bLhaCompress = 1;
+    state_.m_nLhaMode = 1;
+    state_.m_nDeleteOriginal = 1;  // the recipient job never deletes
+    ui_.archive_names = {{IDOK, "ALL.LZH"}};
+    ui_.recipients = {{IDOK, "Friend"}};
+    commands_.OnDropFiles(Files({"a", "b"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    const auto [name, content] = Decrypt(Cwd("ALL.AN"), "Friend");
+    EXPECT_EQ(name, "ALL.LZH");
+    EXPECT_NE(content.find("content of b"), std::string::npos);
+    EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));
+    EXPECT_EQ(
+        ui_.Shown(),
+        (Strings{"archive name -> ok", "recipient: ALL.LZH |  -> ok",
+                 "status: " + Data("a") + "を圧縮中...", "status: " + Data("b") + "を圧縮中...",
+                 "status: ALL.LZHを処理中...", "wait on", "wait off", "status: "}));
+    ExpectCleanEnd();
+}
+
+TEST_F(DropBatch, OneArchiveForAllAddsToAnExistingArchiveOnlyWhenAsked) {
+    Mode(false, true, false);
+    state_.m_bLhaCompress = 1;
+    WriteFile(Cwd("ALL.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.archive_names = {{IDOK, "ALL.LZH"}, {IDOK, "ALL.LZH"}};
+    ui_.questions = {false, true};
+    commands_.OnDropFiles(Files({"a"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"ALL.LZH"});
+    commands_.OnDropFiles({Data("a")});
+    EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    EXPECT_NE(Decrypt(Cwd("ALL.AN")).second.find("earlier"), std::string::npos);
+    EXPECT_EQ(Messages(),
+              (Strings{"archive name -> ok",
+                       "question: 既存の'ALL.LZH'に追加されます。\n処理を続けますか？ -> no",
+                       "archive name -> ok",
+                       "question: 既存の'ALL.LZH'に追加されます。\n処理を続けますか？ -> yes"}));
+}
+
+struct StopCase {
+    const char* name;
+    bool archive_existed;
+    int delete_rule;
+    bool archive_stays;
+};
+
+class OneArchiveStop : public DropBatch, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(OneArchiveStop, AnLhaArchiveAmongTheFilesStopsTheWork) {
+    Mode(false, true, false);
+    state_.m_bLhaCompress = 1;
+    state_.m_nDeleteOriginal = GetParam().delete_rule;
+    if (GetParam().archive_existed) {
+        WriteFile(Cwd("ALL.LZH"), std::string("\0\0-lh0-earlier", 14));
+        ui_.questions.push_back(true);
+    }
+    ui_.archive_names = {{IDOK, "ALL.LZH"}};
+    Strings paths = Files({"a", "b"});
+    WriteFile(Data("c.lzh"), std::string("\0\0-lh5-", 7));
+    paths.push_back(Data("c.lzh"));
+    commands_.OnDropFiles(paths);
+    EXPECT_EQ(archiver_.calls.size(), 2u);
+    EXPECT_EQ(Messages().back(),
+              "notice: 指定ファイル中に "
+              "LHAファイルまたは暗号化ファイルが見つかったため、作業を中止します。");
+    EXPECT_EQ(Exists(Cwd("ALL.LZH")), GetParam().archive_stays);
+    EXPECT_FALSE(Exists(Cwd("ALL.AN")));
+    EXPECT_EQ(Exists(Data("a")), GetParam().delete_rule != 1);
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneArchiveStop,
+                         ::testing::Values(StopCase{"NewArchiveGoes", false, 0, false},
+                                           StopCase{"ExistingArchiveStays", true, 0, true},
+                                           StopCase{"DeletedOriginalsKeepIt", false, 1, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DropBatch, SimpleOneArchiveDeletesEachFileRightAfterAddingIt) {
+    Mode(false, true, false);
+    state_.m_bLhaCompress = 1;
+    state_.m_nDeleteOriginal = 2;
+    ui_.archive_names = {{IDOK, "ALL.LZH"}};
+    ui_.questions = {true, false};
+    commands_.OnDropFiles(Files({"a", "b"}));
+    EXPECT_EQ(Messages(),
+              (Strings{"archive name -> ok", "question: " + Data("a") + "を削除しますか？ -> yes",
+                       "question: " + Data("b") + "を削除しますか？ -> no"}));
+    EXPECT_EQ(Entries(Data()), Strings{"b"});
+    EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+}
+
+TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {
+    Mode(false, true, false);
+    state_.m_bLhaCompress = 1;
+    ui_.archive_names = {{IDCANCEL, ""}};
+    commands_.OnDropFiles(Files({"a"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{});
+    EXPECT_TRUE(archiver_.calls.empty());
+}
+
+class RestoreDrop : public DropBatch {
+  protected:
+    RestoreDrop() { Mode(false, false, true); }
+};
+
+TEST_F(RestoreDrop, RestoresEveryFileIntoTheCurrentDirectoryAndGoesOnAfterRefusals) {
+    MakeEncrypted(Other("1.AN"), kOwner, "same.txt", "first");
+    MakeEncrypted(Other("2.AN"), kOwner, "same.txt", "second");
+    WriteFile(Other("plain.AN"), "not encrypted at all");
+    MakeEncrypted(Other("3.AN"), kOwner, "three.txt", "third");
+    state_.m_nDeleteEncrypted = 1;
+    commands_.OnDropFiles({Other("1.AN"), Other("2.AN"), Other("plain.AN"), Other("3.AN")});
+    EXPECT_EQ(Entries(Cwd()), (Strings{"same.txt", "three.txt"}));
+    EXPECT_EQ(ReadFile(Cwd("same.txt")), "first");
+    EXPECT_EQ(Entries(Other()), (Strings{"2.AN", "plain.AN"}));  // skipped ones are never deleted
+    EXPECT_EQ(Messages(), (Strings{"notice: "
+                                   "復元するファイルと同名のファイルが存在します。\n\"same."
+                                   "txt\"の復元はキャンセルされます。",
+                                   "notice: 指定されたパスワードで復元することができません。"}));
+    EXPECT_EQ(ui_.Shown().front(), "status: " + Other("1.AN") + "を処理中...");
+    EXPECT_EQ(ui_.Shown().back(), "status: ");
+    ExpectCleanEnd();
+}
+
+TEST_F(RestoreDrop, ExtractsRestoredArchivesIntoTheLabelDirectory) {
+    MakeEncrypted(Other("a.AN"), kOwner, "A.LZH", std::string("\0\0-lh5-a", 8));
+    MakeEncrypted(Other("b.AN"), kOwner, "b.txt", "text");
+    state_.m_bLhaExtract = 1;
+    commands_.OnDropFiles({Other("a.AN"), Other("b.AN")});
+    EXPECT_EQ(archiver_.calls, (Strings{"extract " + Cwd("A.LZH") + " " + Work()}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"b.txt"});
+    EXPECT_EQ(Entries(Work()), Strings{"extracted-from-A.LZH"});
+    EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(), "status: A.LZHを解凍中..."),
+              ui_.events.end());
+}
+
+TEST_F(RestoreDrop, AFailedExtractionIsReportedAndTheBatchGoesOn) {
+    MakeEncrypted(Other("a.AN"), kOwner, "A.LZH", std::string("\0\0-lh5-a", 8));
+    MakeEncrypted(Other("b.AN"), kOwner, "b.txt", "text");
+    state_.m_bLhaExtract = 1;
+    archiver_.fail_extract = true;
+    commands_.OnDropFiles({Other("a.AN"), Other("b.AN")});
+    EXPECT_EQ(Messages(), (Strings{"stop: A.LZHの解凍に失敗しました。\nCRC error"}));
+    EXPECT_EQ(Entries(Cwd()), (Strings{"A.LZH", "b.txt"}));
+}
+
+}  // namespace
+}  // namespace morvik::files

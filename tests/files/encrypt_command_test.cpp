@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "commands_fixture.h"
+#include "support/file_size_limit.h"
+
+namespace morvik::files {
+namespace {
+
+using morvik::testing::ReadFile;
+using morvik::testing::WriteFile;
+
+using Strings = std::vector<std::string>;
+
+class EncryptCommand : public morvik::testing::CommandsTest {};
+
+TEST_F(EncryptCommand, SimpleEncryptionWritesIntoTheWorkingDirectory) {
+    WriteFile(Data("FOO.TXT"), "the plain text");
+    state_.m_nDeleteOriginal = 0;
+    ui_.open_files.push_back(Data("FOO.TXT"));
+    EXPECT_TRUE(commands_.OnFileSimpleEncrypt());
+
+    EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
+                                    "status: " + Data("FOO.TXT") + "を処理中...", "wait on",
+                                    "status: ", "wait off"}));
+    EXPECT_EQ(ReadFile(Work("FOO.AN")).size(), 256u + 14);
+    EXPECT_EQ(Decrypt(Work("FOO.AN")),
+              std::make_pair(std::string("FOO.TXT"), std::string("the plain text")));
+    EXPECT_TRUE(Exists(Data("FOO.TXT")));
+    EXPECT_EQ(state_.m_szWorkDir, Work());
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, DoesNothingInDragAndDropMode) {
+    state_.m_bDragDrop = true;
+    EXPECT_FALSE(commands_.OnFileEncrypt());
+    EXPECT_FALSE(commands_.OnFileSimpleEncrypt());
+    EXPECT_FALSE(commands_.OnFileRestore());
+    EXPECT_TRUE(ui_.events.empty());
+}
+
+TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
+    WriteFile(Data("FOO.TXT"), "x");
+    WriteFile(Work("FOO.AN"), "older");
+    state_.m_nDeleteOriginal = 0;
+    ui_.open_files.push_back(Data("FOO.TXT"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Messages(), (Strings{"open: 簡易暗号化するファイルの選択",
+                                   "notice: \"" + Work("FOO.AN") +
+                                       "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
+                                       Work("ANGOFILE.1") + "\"で\n作成されます。"}));
+    EXPECT_EQ(ReadFile(Work("FOO.AN")), "older");
+    EXPECT_EQ(Decrypt(Work("ANGOFILE.1")).second, "x");
+}
+
+TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
+    profile_.Write(settings::kOwnerCode, "");
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Messages(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
+}
+
+TEST_F(EncryptCommand, SimpleEncryptionReadsTheOwnerCodeAtEveryRun) {
+    WriteFile(Data("a"), "first");
+    state_.m_nDeleteOriginal = 0;
+    profile_.Write(settings::kOwnerCode, "NewCode");
+    ui_.open_files.push_back(Data("a"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Decrypt(Work("a.AN"), "NewCode").second, "first");
+    EXPECT_EQ(Decrypt(Work("a.AN"), kOwner).second, "");
+}
+
+TEST_F(EncryptCommand, CompressionPacksNextToTheFileAndRemovesTheArchive) {
+    WriteFile(Data("FOO.TXT"), "compress me");
+    state_.m_bLhaCompress = 1;
+    state_.m_nDeleteOriginal = 1;
+    ui_.open_files.push_back(Data("FOO.TXT"));
+    commands_.OnFileSimpleEncrypt();
+
+    EXPECT_EQ(archiver_.calls, (Strings{"add " + Data("FOO.LZH") + " " + Data("FOO.TXT")}));
+    EXPECT_EQ(ui_.Shown(),
+              (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
+                       "status: " + Data("FOO.TXT") + "を圧縮中...", "status: FOO.LZHを処理中...",
+                       "wait on", "status: ", "wait off"}));
+    const auto [name, content] = Decrypt(Work("FOO.AN"));
+    EXPECT_EQ(name, "FOO.LZH");
+    EXPECT_NE(content.find("compress me"), std::string::npos);
+    EXPECT_EQ(Entries(Data()), Strings{});  // the archive and, by the delete rule, the original
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, AnLhaArchiveIsEncryptedAsItIs) {
+    WriteFile(Data("OLD.LZH"), std::string("\0\0-lh5-rest", 11));
+    state_.m_bLhaCompress = 1;
+    ui_.open_files.push_back(Data("OLD.LZH"));
+    ui_.recipients.push_back({IDOK, "Friend"});
+    commands_.OnFileEncrypt();
+    EXPECT_EQ(
+        Messages(),
+        (Strings{"open: 暗号化するファイルの選択", "recipient: " + Data("OLD.LZH") + " |  -> ok",
+                 "notice: " + Data("OLD.LZH") + "の圧縮はキャンセルされました。"}));
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Decrypt(Work("OLD.AN"), "Friend").first, "OLD.LZH");
+    EXPECT_TRUE(Exists(Data("OLD.LZH")));
+}
+
+TEST_F(EncryptCommand, SimpleEncryptionOfAnEncryptedFileGivesTwoNoticesAndWritesNothing) {
+    MakeEncrypted(Data("x.AN"), kOwner, "x", "data");
+    state_.m_bLhaCompress = 1;
+    ui_.open_files.push_back(Data("x.AN"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Messages(),
+              (Strings{"open: 簡易暗号化するファイルの選択",
+                       "notice: " + Data("x.AN") + "の圧縮はキャンセルされました。",
+                       "notice: " + Data("x.AN") + "の暗号化はキャンセルされました。"}));
+    EXPECT_EQ(Entries(Work()), Strings{});
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, RecipientEncryptionRefusesAnEncryptedFileRightAfterTheDialog) {
+    MakeEncrypted(Data("x.AN"), "abc", "x", "data");
+    ui_.open_files.push_back(Data("x.AN"));
+    commands_.OnFileEncrypt();
+    EXPECT_EQ(Messages(),
+              (Strings{"open: 暗号化するファイルの選択",
+                       "notice: " + Data("x.AN") + "の暗号化はキャンセルされました。"}));
+}
+
+TEST_F(EncryptCommand, RecipientEncryptionNeverDeletesTheChosenFile) {
+    WriteFile(Data("keep.txt"), "mine");
+    state_.m_nDeleteOriginal = 1;
+    ui_.open_files.push_back(Data("keep.txt"));
+    ui_.recipients.push_back({IDOK, "Friend"});
+    commands_.OnFileEncrypt();
+    EXPECT_TRUE(Exists(Data("keep.txt")));
+    EXPECT_EQ(Decrypt(Work("keep.AN"), "Friend").second, "mine");
+}
+
+TEST_F(EncryptCommand, AnUnusableRecipientCodeBringsTheDialogBackWithTheCode) {
+    WriteFile(Data("f"), "x");
+    ui_.open_files.push_back(Data("f"));
+    ui_.recipients.push_back({IDOK, ""});
+    ui_.recipients.push_back({IDOK, "bad\tcode"});
+    ui_.recipients.push_back({IDCANCEL, std::nullopt});
+    commands_.OnFileEncrypt();
+    EXPECT_EQ(
+        Messages(),
+        (Strings{
+            "open: 暗号化するファイルの選択", "recipient: " + Data("f") + " |  -> ok",
+            "notice: "
+            "公開鍵コード\"\"は使えません。\n公開鍵コードは半角の英数字と記号で入力して下さい。",
+            "recipient: " + Data("f") + " |  -> ok",
+            "notice: "
+            "公開鍵コード\"bad\tcode\"は使えません。\n公開鍵コードは半角の英数字と記号で入力して下"
+            "さい。",
+            "recipient: " + Data("f") + " | bad\tcode -> cancel"}));
+    EXPECT_EQ(Entries(Work()), Strings{});
+}
+
+TEST_F(EncryptCommand, CancelInEitherDialogEndsWithNothingWritten) {
+    WriteFile(Data("f"), "x");
+    ui_.open_files.push_back(std::nullopt);
+    commands_.OnFileEncrypt();
+    ui_.open_files.push_back(Data("f"));
+    ui_.recipients.push_back({IDCANCEL, "Friend"});
+    commands_.OnFileEncrypt();
+    EXPECT_EQ(Entries(Work()), Strings{});
+    ExpectCleanEnd();
+}
+
+struct DeleteRuleCase {
+    const char* name;
+    int rule;
+    std::deque<bool> answers;
+    bool deleted;
+};
+
+class SimpleEncryptDeleteRule : public EncryptCommand,
+                                public ::testing::WithParamInterface<DeleteRuleCase> {};
+
+TEST_P(SimpleEncryptDeleteRule, DecidesAboutTheOriginal) {
+    WriteFile(Data("f.txt"), "x");
+    state_.m_nDeleteOriginal = GetParam().rule;
+    ui_.questions = GetParam().answers;
+    ui_.open_files.push_back(Data("f.txt"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Exists(Data("f.txt")), !GetParam().deleted);
+    EXPECT_TRUE(Exists(Work("f.AN")));
+    if (GetParam().rule == 2) {
+        const auto& events = ui_.events;
+        const auto question = std::find(events.begin(), events.end(),
+                                        "question: " + Data("f.txt") + "を削除しますか？ -> " +
+                                            (GetParam().deleted ? "yes" : "no"));
+        ASSERT_NE(question, events.end());
+        EXPECT_EQ(*(question + 1), "repaint");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SimpleEncryptDeleteRule,
+                         ::testing::Values(DeleteRuleCase{"Keep", 0, {}, false},
+                                           DeleteRuleCase{"Delete", 1, {}, true},
+                                           DeleteRuleCase{"AskYes", 2, {true}, true},
+                                           DeleteRuleCase{"AskNo", 2, {false}, false},
+                                           DeleteRuleCase{"OutOfRange", 7, {}, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(EncryptCommand, AnEmptyFileGivesA256ByteOutput) {
+    WriteFile(Data("empty"), "");
+    state_.m_nDeleteOriginal = 0;
+    ui_.open_files.push_back(Data("empty"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(ReadFile(Work("empty.AN")).size(), 256u);
+}
+
+TEST_F(EncryptCommand, AFailedWriteStopsBeforeTheDeleteRuleAndTheArchiveRemoval) {
+    WriteFile(Data("big.txt"), std::string(300000, 'b'));
+    state_.m_bLhaCompress = 1;
+    state_.m_nDeleteOriginal = 1;
+    ui_.open_files.push_back(Data("big.txt"));
+    {
+        // The stand-in archive fits under the limit; its encrypted copy, 256 bytes longer, not.
+        const std::size_t archive_size = 7 + Data("big.txt").size() + 1 + 300000;
+        const morvik::testing::FileSizeLimit limit(archive_size + 100);
+        files::FileCommands small_buffers(state_, ui_, profile_, archiver_, 4096);
+        small_buffers.OnFileSimpleEncrypt();
+    }
+    EXPECT_TRUE(ui_.quit_requested);
+    EXPECT_TRUE(Exists(Data("big.txt")));
+    EXPECT_TRUE(Exists(Data("big.LZH")));
+    EXPECT_FALSE(Exists(Work("big.AN")));
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
+    std::filesystem::create_directory(Data("folder"));
+    ui_.open_files.push_back(Data("folder"));
+    state_.m_nDeleteOriginal = 0;
+    commands_.OnFileSimpleEncrypt();
+    const Strings messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].starts_with("file error: " + Data("folder") + " | ")) << messages[1];
+    EXPECT_EQ(Entries(Work()), Strings{});
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, AFailedCompressionTellsWhyAndEncryptsNothing) {
+    WriteFile(Data("f.txt"), "x");
+    state_.m_bLhaCompress = 1;
+    archiver_.fail_add = true;
+    ui_.open_files.push_back(Data("f.txt"));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_EQ(Messages().back(), "notice: " + Data("f.txt") +
+                                     "の圧縮はキャンセルされました。\ncannot add " + Data("f.txt"));
+    EXPECT_EQ(Entries(Work()), Strings{});
+    ExpectCleanEnd();
+}
+
+TEST_F(EncryptCommand, ANameTheFormatCannotCarryIsRefusedBeforeAnythingIsCreated) {
+    const std::string name(250, 'n');
+    WriteFile(Data(name), "x");
+    state_.m_bLhaCompress = 1;
+    ui_.open_files.push_back(Data(name));
+    commands_.OnFileSimpleEncrypt();
+    EXPECT_TRUE(Messages().back().starts_with("notice: \"" + name + ".LZH\"は"));
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Entries(Work()), Strings{});
+    EXPECT_EQ(Entries(Data()), Strings{name});
+}
+
+}  // namespace
+}  // namespace morvik::files

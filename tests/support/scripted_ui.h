@@ -1,0 +1,142 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/paths.h"
+#include "files/user_interface.h"
+
+namespace morvik::testing {
+
+// A scripted person at the screen: answers come from queues filled by the test, in order,
+// and every call is recorded in `events` so that a test reads what was shown, in order:
+//   "status: T", "notice: T", "question: T -> yes|no", "stop: T", "file error: P | R",
+//   "wait on", "wait off", "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
+//   "archive name -> ok|cancel", "cd: DIR", "repaint", "quit".
+// Progress reports are counted, not recorded.
+class ScriptedUi : public files::UserInterface {
+  public:
+    struct RecipientAnswer {
+        int result = files::IDOK;
+        std::optional<std::string> typed_code;  // nullopt: leave the field as it was
+    };
+    struct ArchiveNameAnswer {
+        int result = files::IDOK;
+        std::string name;
+    };
+
+    std::deque<bool> questions;
+    std::deque<std::optional<std::string>> open_files;
+    std::deque<RecipientAnswer> recipients;
+    std::deque<ArchiveNameAnswer> archive_names;
+    std::string working_directory_label;
+    std::string current_directory;
+
+    std::vector<std::string> events;
+    int progress_reports = 0;
+    bool quit_requested = false;
+    int wait_depth = 0;
+
+    // The events without the repaints.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> shown;
+        for (const auto& event : events) {
+            if (event != "repaint") {
+                shown.push_back(event);
+            }
+        }
+        return shown;
+    }
+
+    void SetStatus(std::string_view text) override { Record("status: ", text); }
+    void ShowProgress(std::uint64_t, std::uint64_t) override { ++progress_reports; }
+    void Notice(std::string_view text) override { Record("notice: ", text); }
+    bool Question(std::string_view text) override {
+        bool yes = false;
+        if (questions.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text;
+        } else {
+            yes = questions.front();
+            questions.pop_front();
+        }
+        events.push_back("question: " + std::string(text) + (yes ? " -> yes" : " -> no"));
+        return yes;
+    }
+    void StopNotice(std::string_view text) override { Record("stop: ", text); }
+    void FileErrorNotice(std::string_view path, std::string_view reason) override {
+        events.push_back("file error: " + std::string(path) + " | " + std::string(reason));
+    }
+    void BeginWaitCursor() override {
+        EXPECT_EQ(wait_depth, 0) << "wait cursor begun twice";
+        ++wait_depth;
+        events.push_back("wait on");
+    }
+    void EndWaitCursor() override {
+        EXPECT_EQ(wait_depth, 1) << "wait cursor ended while off";
+        --wait_depth;
+        events.push_back("wait off");
+    }
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view) override {
+        Record("open: ", title);
+        if (open_files.empty()) {
+            ADD_FAILURE() << "unscripted file dialog: " << title;
+            return std::nullopt;
+        }
+        std::optional<std::string> chosen = open_files.front();
+        open_files.pop_front();
+        if (chosen) {
+            current_directory = files::DirectoryOf(*chosen);
+        }
+        return chosen;
+    }
+    int RunRecipientDialog(files::RecipientDialogData& dialog) override {
+        if (recipients.empty()) {
+            ADD_FAILURE() << "unscripted recipient dialog for " << dialog.m_strFileName;
+            return files::IDCANCEL;
+        }
+        const RecipientAnswer answer = recipients.front();
+        recipients.pop_front();
+        const std::string shown_code = dialog.m_strCode;
+        if (answer.typed_code) {
+            dialog.m_strCode = *answer.typed_code;
+        }
+        events.push_back("recipient: " + dialog.m_strFileName + " | " + shown_code +
+                         (answer.result == files::IDOK ? " -> ok" : " -> cancel"));
+        return answer.result;
+    }
+    int RunArchiveNameDialog(files::ArchiveNameDialogData& dialog) override {
+        if (archive_names.empty()) {
+            ADD_FAILURE() << "unscripted archive name dialog";
+            return files::IDCANCEL;
+        }
+        const ArchiveNameAnswer answer = archive_names.front();
+        archive_names.pop_front();
+        dialog.m_strArchiveName = answer.name;
+        events.push_back(std::string("archive name -> ") +
+                         (answer.result == files::IDOK ? "ok" : "cancel"));
+        return answer.result;
+    }
+    std::string WorkingDirectoryLabel() override { return working_directory_label; }
+    std::string CurrentDirectory() override { return current_directory; }
+    void SetCurrentDirectory(const std::string& directory) override {
+        current_directory = directory;
+        Record("cd: ", directory);
+    }
+    void Repaint() override { events.push_back("repaint"); }
+    void RequestQuit() override {
+        quit_requested = true;
+        events.push_back("quit");
+    }
+
+  private:
+    void Record(std::string_view kind, std::string_view text) {
+        events.push_back(std::string(kind) + std::string(text));
+    }
+};
+
+}  // namespace morvik::testing
