@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes per copy of old members
 constexpr std::uint8_t kEndMarker = 0x00;
+constexpr std::size_t kMaxTempStem = 200;  // bytes of the archive's name in the temporary's
 
 [[noreturn]] void Fail(ArchiveStatus status, const std::string& path, const std::string& why) {
     throw ArchiveError(status, path + ": " + why);
@@ -41,7 +42,10 @@ class TemporaryArchive {
   public:
     TemporaryArchive(const std::string& archive_path, bool replace_existing)
         : archive_path_(archive_path), replace_(replace_existing) {
-        std::string pattern = DirectoryOf(archive_path) + "/." + BaseName(archive_path) + ".XXXXXX";
+        // Hidden, and named after the archive while that keeps it within NAME_MAX.
+        const std::string base = BaseName(archive_path);
+        std::string pattern = DirectoryOf(archive_path) + "/." +
+                              (base.size() <= kMaxTempStem ? base : "morvik-archive") + ".XXXXXX";
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "archiver/lh5/block_cost.h"
 #include "archiver/lh5/block_writer.h"
 
 namespace morvik::archiver::lh5 {
@@ -20,6 +21,10 @@ SymbolCounts CountsOf(std::span<const LzSymbol> symbols) {
 // Symbols moved from the block before into a short last block, at most.
 constexpr std::size_t kMaxBorrowedSymbols = 64;
 
+bool LongEnoughToEnd(const SymbolCounts& counts) {
+    return BlockBits(counts) >= BlockSplitter::kMinLastBlockBits;
+}
+
 }  // namespace
 
 BlockSplitter::BlockSplitter(BitWriter& out) : out_(out) {
@@ -31,16 +36,16 @@ void BlockSplitter::EndChunk() {
     if (chunk_counts_.symbols == 0) {
         return;
     }
-    const std::uint64_t chunk_bits = BlockBits(chunk_counts_);
+    const double chunk_bits = EstimateBlockBits(chunk_counts_);
     if (chunk_start_ == 0) {
         block_counts_ = chunk_counts_;
         block_bits_ = chunk_bits;
     } else {
         SymbolCounts merged = block_counts_;
         merged.Add(chunk_counts_);
-        const std::uint64_t merged_bits = BlockBits(merged);
+        const double merged_bits = EstimateBlockBits(merged);
         // A new block must be long enough to end the stream, should it be the last one.
-        if (merged_bits > block_bits_ + chunk_bits && chunk_bits >= kMinLastBlockBits) {
+        if (merged_bits > block_bits_ + chunk_bits && LongEnoughToEnd(chunk_counts_)) {
             std::vector<LzSymbol> rest(block_.begin() + static_cast<std::ptrdiff_t>(chunk_start_),
                                        block_.end());
             block_.resize(chunk_start_);
@@ -78,7 +83,7 @@ void BlockSplitter::Finish(std::span<const std::uint8_t> tail) {
         block_.swap(held_);
         block_counts_ = held_counts_;
     }
-    if (!block_.empty() && BlockBits(block_counts_) < kMinLastBlockBits) {
+    if (!block_.empty() && !LongEnoughToEnd(block_counts_)) {
         LengthenLastBlock(tail);
     }
     if (!held_.empty()) {
@@ -101,7 +106,7 @@ void BlockSplitter::LengthenLastBlock(std::span<const std::uint8_t> tail) {
         held_.resize(held_.size() - take);
         held_counts_ = CountsOf(held_);
         block_counts_ = CountsOf(block_);
-        if (BlockBits(block_counts_) >= kMinLastBlockBits) {
+        if (LongEnoughToEnd(block_counts_)) {
             return;
         }
     }

@@ -46,7 +46,7 @@ class BlockSplitter {
     BitWriter& out_;
     std::vector<LzSymbol> block_;  // the block being gathered
     SymbolCounts block_counts_;    // counts of block_[0, chunk_start_)
-    std::uint64_t block_bits_ = 0;
+    double block_bits_ = 0;        // estimated
     std::size_t chunk_start_ = 0;
     SymbolCounts chunk_counts_;  // counts of block_[chunk_start_, end)
 

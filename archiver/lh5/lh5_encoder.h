@@ -17,11 +17,18 @@ class ByteSink {
 
 // Streaming -lh5- compressor: LZSS over an 8 KiB window with static Huffman blocks.
 // Feed the member's plain data through Write in chunks of any size, then call Finish once.
-// Memory stays bounded whatever the input size. An empty input yields an empty stream
-// (packed size 0); the container stores empty files as -lh0- anyway.
+// Memory stays bounded whatever the input size: about 1 MiB plus 0.8 MiB per thread. An
+// empty input yields an empty stream (packed size 0); the container stores empty files as
+// -lh0- anyway.
+//
+// Inputs above 64 KiB are parsed on several threads; the output is the same for any thread
+// count. The sink is only called from the thread that calls Write and Finish. Smaller
+// inputs run on the caller's thread alone, so an archiver gains most on many small files by
+// compressing several members at once, one encoder (with threads = 1) per member.
 class Lh5Encoder {
   public:
     explicit Lh5Encoder(ByteSink& sink);
+    Lh5Encoder(ByteSink& sink, unsigned threads);
     ~Lh5Encoder();
     Lh5Encoder(const Lh5Encoder&) = delete;
     Lh5Encoder& operator=(const Lh5Encoder&) = delete;
@@ -37,6 +44,9 @@ class Lh5Encoder {
     // insists on filling its 64-bit bit cache at the first block. Only inputs of a few
     // bytes compress that far; store those as -lh0-.
     static constexpr std::uint64_t kMinReadablePackedSize = 8;
+
+    // Threads the one-argument constructor uses: the machine's cores, at most 8.
+    static unsigned DefaultThreads();
 
   private:
     class Impl;

@@ -1,46 +1,30 @@
 #include "archiver/lh5/match_finder.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace morvik::archiver::lh5 {
 
 namespace {
-// Buffer of plain data: large so that sliding (a copy of one window) is rare. A multiple of
-// the chain-slot count, so positions keep their chain slots across a slide.
-constexpr std::size_t kBufferBytes = 256 * 1024;
 // Readable bytes past the end: match comparison and hashing load 8 bytes at a time.
 constexpr std::size_t kSlackBytes = 8;
 }  // namespace
 
-MatchFinder::MatchFinder()
-    : buffer_(kBufferBytes + kSlackBytes),
-      head_(std::size_t{1} << kHashBits, kNone),
-      prev_(kPrevSize, kNone) {}
+MatchFinder::MatchFinder(std::size_t capacity)
+    : buffer_(capacity + kSlackBytes),
+      head4_(std::size_t{1} << kHash4Bits, kNone),
+      prev_(kPrevSize, kNone),
+      head3_(std::size_t{1} << kHash3Bits, kNone) {}
 
-std::size_t MatchFinder::Append(std::span<const std::uint8_t> data, std::size_t* keep_from) {
-    if (end_ == kBufferBytes) {
-        const std::size_t needed = kWindowSize + 2;
-        if (*keep_from > needed) {
-            const std::size_t shift = (*keep_from - needed) / kPrevSize * kPrevSize;
-            if (shift > 0) {
-                Slide(shift);
-                *keep_from -= shift;
-            }
-        }
-    }
-    const std::size_t take = std::min(data.size(), kBufferBytes - end_);
-    std::memcpy(&buffer_[end_], data.data(), take);
-    end_ += take;
-    return take;
-}
-
-void MatchFinder::Slide(std::size_t shift) {
-    std::memmove(buffer_.data(), buffer_.data() + shift, end_ - shift);
-    end_ -= shift;
-    const auto s = static_cast<std::int32_t>(shift);
-    auto rebase = [s](std::int32_t& v) { v = v >= s ? v - s : kNone; };
-    std::for_each(head_.begin(), head_.end(), rebase);
-    std::for_each(prev_.begin(), prev_.end(), rebase);
+void MatchFinder::Load(std::span<const std::uint8_t> data) {
+    assert(data.size() + kSlackBytes <= buffer_.size());
+    std::copy(data.begin(), data.end(), buffer_.begin());
+    std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(data.size()), kSlackBytes, 0);
+    end_ = data.size();
+    std::fill(head4_.begin(), head4_.end(), kNone);
+    std::fill(prev_.begin(), prev_.end(), kNone);
+    std::fill(head3_.begin(), head3_.end(), kNone);
+    head3_before_ = kNone;
 }
 
 }  // namespace morvik::archiver::lh5

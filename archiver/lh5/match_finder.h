@@ -10,7 +10,7 @@
 
 namespace morvik::archiver::lh5 {
 
-// A match found in the window: length in bytes (0 when none) and distance back in bytes.
+// A match found in the window: length in bytes and distance back in bytes.
 struct Match {
     std::size_t length = 0;
     std::size_t distance = 0;
@@ -22,49 +22,71 @@ struct SearchDepth {
     std::size_t nice_length;  // bytes; a match this long ends the search at once
 };
 
-// Hash-chain match finder over a sliding buffer. Positions are indices into the buffer;
-// appending may slide the buffer down, which shifts every position (and the caller's cursor)
-// by the same amount, reported by Append. Only data of the current member is ever searched.
+// Match finder over a buffer of data. Positions are indices into the buffer; a position is
+// searchable once entered with Insert, and matches never reach further back than the window
+// or before the start of the buffer. Matches of four bytes and more come from hash chains
+// keyed on four bytes; for three-byte matches only the latest position with the same three
+// bytes is kept, as far and short matches rarely pay for themselves.
 class MatchFinder {
   public:
-    MatchFinder();
+    // Room for data, in bytes.
+    explicit MatchFinder(std::size_t capacity);
 
-    // Copies as much of data as fits and returns how many bytes were taken. Bytes before
-    // keep_from - kWindowSize - 2 may be dropped to make room; *keep_from is then lowered by
-    // the distance the buffer moved.
-    std::size_t Append(std::span<const std::uint8_t> data, std::size_t* keep_from);
+    // Replaces the buffer's contents with data (at most the capacity) and empties the chains.
+    void Load(std::span<const std::uint8_t> data);
 
     const std::uint8_t* data() const { return buffer_.data(); }
     std::size_t end() const { return end_; }
 
-    // Enters the three bytes at pos into the hash chains (needs pos + 3 <= end()).
+    // Enters the bytes at pos into the tables (needs pos + 3 <= end()).
     void Insert(std::size_t pos) {
-        const std::uint32_t h = Hash(pos);
-        prev_[pos & kPrevMask] = head_[h];
-        head_[h] = static_cast<std::int32_t>(pos);
+        const std::uint32_t word = Load32(pos);
+        const auto p = static_cast<std::int32_t>(pos);
+        const std::uint32_t h4 = Hash(word, kHash4Bits);
+        prev_[pos & kPrevMask] = head4_[h4];
+        head4_[h4] = p;
+        head3_[Hash(word & 0xFFFFFF, kHash3Bits)] = p;
     }
 
-    // Longest match for pos (inserted already) of at most max_length bytes; only matches
-    // longer than min_length count.
-    Match Find(std::size_t pos, std::size_t max_length, std::size_t min_length,
-               const SearchDepth& depth) const {
-        Match best;
-        std::size_t best_len = min_length;
-        if (max_length <= best_len) {
-            return best;
+    // Every match longer than all nearer ones, nearest first, so lengths grow along out and
+    // each entry gives the nearest distance for lengths above the previous entry's. Call
+    // right after InsertForSearch(pos). Stores at most max_out (the longest one last), returns the
+    // count.
+    std::size_t FindAll(std::size_t pos, std::size_t max_length, const SearchDepth& depth,
+                        Match* out, std::size_t max_out) const {
+        if (max_length < kMinMatch) {
+            return 0;
         }
         const std::uint8_t* const here = &buffer_[pos];
         const auto limit = static_cast<std::int32_t>(pos) - static_cast<std::int32_t>(kWindowSize);
+        std::size_t count = 0;
+        std::size_t best_len = kMinMatch - 1;
+
+        // The three-byte table's entry from before pos was entered (InsertForSearch).
+        if (const std::int32_t c3 = head3_before_; c3 >= limit && c3 >= 0) {
+            const std::uint8_t* const there = &buffer_[static_cast<std::size_t>(c3)];
+            const std::size_t len = CommonLength(there, here, max_length);
+            if (len >= kMinMatch) {
+                best_len = len;
+                out[count++] = {len, pos - static_cast<std::size_t>(c3)};
+                if (len >= depth.nice_length || len == max_length) {
+                    return count;
+                }
+            }
+        }
+
         std::int32_t cand = prev_[pos & kPrevMask];
         int chain = depth.max_chain;
         while (cand >= limit && chain-- > 0) {
             const std::uint8_t* const there = &buffer_[static_cast<std::size_t>(cand)];
-            if (there[best_len] == here[best_len] && there[0] == here[0] && there[1] == here[1]) {
+            if (there[best_len] == here[best_len]) {
                 const std::size_t len = CommonLength(there, here, max_length);
                 if (len > best_len) {
                     best_len = len;
-                    best.length = len;
-                    best.distance = pos - static_cast<std::size_t>(cand);
+                    if (count == max_out) {
+                        --count;
+                    }
+                    out[count++] = {len, pos - static_cast<std::size_t>(cand)};
                     if (len >= depth.nice_length || len == max_length) {
                         break;
                     }
@@ -72,7 +94,14 @@ class MatchFinder {
             }
             cand = prev_[static_cast<std::size_t>(cand) & kPrevMask];
         }
-        return best;
+        return count;
+    }
+
+    // Like Insert, but remembers the position the three-byte table held before, for the
+    // FindAll that follows.
+    void InsertForSearch(std::size_t pos) {
+        head3_before_ = head3_[Hash(Load32(pos) & 0xFFFFFF, kHash3Bits)];
+        Insert(pos);
     }
 
   private:
@@ -80,14 +109,18 @@ class MatchFinder {
     // overwritten when the search reaches it.
     static constexpr std::size_t kPrevSize = 2 * kWindowSize;
     static constexpr std::size_t kPrevMask = kPrevSize - 1;
-    static constexpr int kHashBits = 15;
+    static constexpr int kHash4Bits = 15;
+    static constexpr int kHash3Bits = 14;
     static constexpr std::int32_t kNone = INT32_MIN / 2;
 
-    std::uint32_t Hash(std::size_t pos) const {
+    std::uint32_t Load32(std::size_t pos) const {
         std::uint32_t v;
         std::memcpy(&v, &buffer_[pos], sizeof v);
-        v = (v & 0xFFFFFF) * 2654435761u;  // golden-ratio multiplier spreads the 3 bytes
-        return v >> (32 - kHashBits);
+        return v;
+    }
+
+    static std::uint32_t Hash(std::uint32_t v, int bits) {
+        return (v * 2654435761u) >> (32 - bits);  // golden-ratio multiplier spreads the bytes
     }
 
     static std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b,
@@ -107,12 +140,12 @@ class MatchFinder {
         return max_length;
     }
 
-    void Slide(std::size_t shift);
-
     std::vector<std::uint8_t> buffer_;
     std::size_t end_ = 0;
-    std::vector<std::int32_t> head_;
+    std::vector<std::int32_t> head4_;
     std::vector<std::int32_t> prev_;
+    std::vector<std::int32_t> head3_;
+    std::int32_t head3_before_ = kNone;
 };
 
 }  // namespace morvik::archiver::lh5

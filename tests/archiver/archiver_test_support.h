@@ -8,7 +8,7 @@ namespace morvik::archiver::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
+// A fresh directory in the temporary directory ($TMPDIR), removed with everything in it at the end.
 class TempDir {
   public:
     TempDir();

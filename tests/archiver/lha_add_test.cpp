@@ -213,6 +213,16 @@ TEST(LhaAdd, FailuresLeaveTheArchiveAsItWas) {
     }
 }
 
+TEST(LhaAdd, HandlesNamesAtTheFileSystemLimit) {
+    TempDir dir;
+    const std::string long_name = std::string(251, 'n') + ".txt";  // 255 bytes, NAME_MAX
+    WriteFileBytes(dir / long_name, ToBytes("long"));
+    const std::string archive = dir / (std::string(251, 'a') + ".lzh");
+    const ArchiveResult r = AddFile(archive, dir / long_name);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(List(archive).names, std::vector<std::string>{long_name});
+}
+
 TEST(LhaAdd, FailsClearlyWhenTheArchiveFolderIsMissing) {
     TempDir dir;
     WriteFileBytes(dir / "file.txt", ToBytes("data"));

@@ -31,7 +31,7 @@ Files SampleFiles() {
         {"empty.txt", {}},
         {"tiny.txt", ToBytes("Hello, world!\n")},
         {"with blanks & signs.txt", ToBytes("a name that a command line would split\n")},
-        {"text.txt", testing::TextBytes(400000, 21)},
+        {"text.txt", testing::TextBytes(1200000, 21)},  // several -lh5- blocks
         {"random.bin", testing::RandomBytes(150000, 22)},
         {"repetitive.dat", testing::RepeatedBytes(600000, "0123456789abcdef")},
         {"\xe8\xa1\xa8\xe7\xa4\xba.txt", ToBytes("non-ASCII name\n")},

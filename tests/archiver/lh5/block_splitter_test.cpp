@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archiver/lh5/lzh_member.h"
+#include "archiver/lh5/strict_decoder.h"
 
 namespace morvik::archiver::lh5 {
 namespace {
@@ -42,6 +43,9 @@ void ExpectDecodes(const std::vector<LzSymbol>& symbols) {
     const std::size_t tail = std::min<std::size_t>(original.size(), kMaxMatch + 1);
     splitter.Finish(std::span(original).last(tail));
     out.Finish();
+    const auto strict = testing::StrictDecode(sink.bytes, original.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_GE(strict.last_block_bits, 64u);
     const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(sink.bytes, original));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_TRUE(decoded.data == original);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archiver/lh5/lzh_member.h"
+#include "archiver/lh5/strict_decoder.h"
 
 namespace morvik::archiver::lh5 {
 namespace {
@@ -33,6 +35,11 @@ struct BlockCase {
     std::string name;
     std::vector<std::vector<LzSymbol>> blocks;
 };
+
+// Test names show the case; this keeps failure messages short too.
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::uint8_t> Expand(const BlockCase& c) {
     std::vector<std::uint8_t> out;
@@ -120,6 +127,10 @@ TEST_P(BlockWriterTest, DecodesAndMatchesPredictedSize) {
     EXPECT_EQ(out.bytes_written(), sink.bytes.size());
 
     const std::vector<std::uint8_t> original = Expand(c);
+    const auto strict = testing::StrictDecode(sink.bytes, original.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.blocks, c.blocks.size());
+    EXPECT_TRUE(strict.data == original);
     const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(sink.bytes, original));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.data, original);
@@ -129,6 +140,23 @@ INSTANTIATE_TEST_SUITE_P(Tables, BlockWriterTest,
                          ::testing::Values(LiteralsOnly(), SingleCSymbol(), SingleTSymbol(),
                                            OneLiteral(), FarAndLong(), ManySymbols()),
                          [](const auto& test_case) { return test_case.param.name; });
+
+TEST(StrictDecoder, RejectsAMatchBeforeTheStart) {
+    // libarchive (and lhasa) read such a match as spaces; 7-Zip calls it a data error. The
+    // test decoder must catch it, or round trips of data starting with spaces prove nothing.
+    VectorSink sink;
+    BitWriter out(sink);
+    const std::vector<LzSymbol> symbols{Literal(' '), Copy(3, 2), Literal('a'), Literal('b')};
+    SymbolCounts counts;
+    for (const LzSymbol s : symbols) {
+        counts.Add(s);
+    }
+    WriteBlock(out, symbols, counts);
+    out.Finish();
+    const auto strict = testing::StrictDecode(sink.bytes, 6);
+    EXPECT_FALSE(strict.ok);
+    EXPECT_EQ(strict.error, "match before the start of the data");
+}
 
 }  // namespace
 }  // namespace morvik::archiver::lh5

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <queue>
 #include <random>
 #include <string>
@@ -66,6 +67,11 @@ struct LimitCase {
     int limit;
     bool limit_binds;  // whether plain Huffman would exceed the limit
 };
+
+// Test names show the case; this keeps failure messages short too.
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LimitedCodeLengthsTest : public ::testing::TestWithParam<LimitCase> {};
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archiver/lh5/lzh_member.h"
+#include "archiver/lh5/strict_decoder.h"
 
 namespace morvik::archiver {
 namespace {
@@ -57,6 +59,11 @@ struct RoundTripCase {
     std::vector<std::size_t> chunks;  // Write sizes to try
 };
 
+// Test names show the case; this keeps failure messages short too.
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTripTest, LibarchiveRestoresTheInput) {
@@ -76,11 +83,15 @@ TEST_P(RoundTripTest, LibarchiveRestoresTheInput) {
             EXPECT_TRUE(packed.empty());
             continue;
         }
+        const auto strict = testing::StrictDecode(packed, input.size());
+        ASSERT_TRUE(strict.ok) << strict.error;
+        EXPECT_TRUE(strict.data == input);
         if (packed.size() < Lh5Encoder::kMinReadablePackedSize) {
             // Beyond libarchive; such inputs are stored, not compressed.
             EXPECT_LT(input.size(), 32u);
             continue;
         }
+        EXPECT_GE(strict.last_block_bits, 64u);
         const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(packed, input));
         ASSERT_TRUE(decoded.ok) << decoded.error;
         ASSERT_EQ(decoded.data.size(), input.size());
@@ -143,6 +154,9 @@ TEST(Lh5Encoder, ReachesBackExactlyOneWindow) {
     const Bytes packed_near = testing::Compress(near, 4096);
     const Bytes packed_far = testing::Compress(far, 4096);
     EXPECT_LT(packed_near.size() + 1900, packed_far.size());
+    const auto strict = testing::StrictDecode(packed_near, near.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.farthest_match, 8192u);
     for (const auto& [input, packed] : {std::pair{near, packed_near}, std::pair{far, packed_far}}) {
         const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(packed, input));
         ASSERT_TRUE(decoded.ok) << decoded.error;
@@ -155,6 +169,10 @@ TEST(Lh5Encoder, LongRunsCostAboutOneBitPerLongestMatch) {
     const Bytes zeros(1 << 20, 0);
     const Bytes packed = testing::Compress(zeros, 1 << 16);
     EXPECT_LE(packed.size(), (1 << 20) / 256 / 8 + 64);
+    const auto strict = testing::StrictDecode(packed, zeros.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.longest_match, 256u);
+    EXPECT_TRUE(strict.data == zeros);
 }
 
 TEST(Lh5Encoder, PackedSizeCountsOnlyWhatTheSinkReceived) {
@@ -176,8 +194,48 @@ TEST(Lh5Encoder, PackedSizeCountsOnlyWhatTheSinkReceived) {
     EXPECT_THROW(encoder.Write(input), std::logic_error);
 }
 
+TEST(Lh5Encoder, OutputDoesNotDependOnTheThreadCount) {
+    // Several parse jobs of text and noise; one thread parses them in turn, more in parallel.
+    Bytes input = PseudoText(300'000, 12);
+    const Bytes noise = RandomBytes(70'000, 13);
+    input.insert(input.end(), noise.begin(), noise.end());
+    const Bytes one = testing::Compress(input, 1 << 16, 1);
+    for (const unsigned threads : {2u, 3u, 5u}) {
+        EXPECT_EQ(testing::Compress(input, 1 << 16, threads), one) << threads << " threads";
+    }
+    const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(one, input));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_TRUE(decoded.data == input);
+}
+
+TEST(Lh5Encoder, ASinkFailureReachesTheCaller) {
+    // The sink gives up after some output; the error comes out of Write or Finish, and the
+    // encoder (with its threads) can still be destroyed.
+    struct FailingSink : ByteSink {
+        std::size_t left;
+        void Write(const std::uint8_t*, std::size_t n) override {
+            if (n > left) {
+                throw std::runtime_error("disk full");
+            }
+            left -= n;
+        }
+    };
+    const Bytes input = RandomBytes(1 << 20, 14);
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{100'000}}) {
+        FailingSink sink;
+        sink.left = capacity;
+        Lh5Encoder encoder(sink, 3);
+        EXPECT_THROW(
+            {
+                encoder.Write(input);
+                encoder.Finish();
+            },
+            std::runtime_error);
+    }
+}
+
 TEST(LzhMemberWrapper, ReproducesAndDecodesJlhaVectorV1) {
-    // hello4.txt as jlha packed it (lha-format.md, V1), with the OS byte set to 'M'.
+    // hello4.txt as jlha packed it (test vector V1), with the OS byte set to 'M'.
     const Bytes packed{0x00, 0x0f, 0x3b, 0x6d, 0x90, 0xca, 0x2b, 0xb0, 0x04, 0xae,
                        0xc0, 0x76, 0x03, 0x94, 0xfa, 0x4f, 0x91, 0x45, 0x93, 0x60,
                        0x4a, 0xc0, 0x52, 0xfc, 0xb4, 0xb8, 0x6f, 0xa0};
@@ -191,6 +249,12 @@ TEST(LzhMemberWrapper, ReproducesAndDecodesJlhaVectorV1) {
     const auto decoded = testing::DecodeWithLibarchive(archive);
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.data, original);
+    // The test decoder reads jlha's stream too.
+    const auto strict = testing::StrictDecode(packed, original.size());
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_EQ(strict.data, original);
+    EXPECT_EQ(strict.farthest_match, 14u);
+    EXPECT_EQ(strict.longest_match, 42u);
 }
 
 }  // namespace

@@ -99,10 +99,11 @@ Decoded DecodeWithLibarchive(std::span<const std::uint8_t> archive) {
     return result;
 }
 
-std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> input, std::size_t chunk) {
+std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> input, std::size_t chunk,
+                                   unsigned threads) {
     std::vector<std::uint8_t> out;
     VectorSink sink(out);
-    Lh5Encoder encoder(sink);
+    Lh5Encoder encoder(sink, threads);
     for (std::size_t at = 0; at < input.size(); at += chunk) {
         encoder.Write(input.subspan(at, std::min(chunk, input.size() - at)));
     }

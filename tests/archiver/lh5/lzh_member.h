@@ -25,6 +25,7 @@ struct Decoded {
 Decoded DecodeWithLibarchive(std::span<const std::uint8_t> archive);
 
 // The encoder's whole output for input, fed in pieces of chunk bytes.
-std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> input, std::size_t chunk);
+std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> input, std::size_t chunk,
+                                   unsigned threads = 2);
 
 }  // namespace morvik::archiver::testing
