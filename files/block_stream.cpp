@@ -1,14 +1,24 @@
 #include "files/block_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "files/block_schedule.h"
+#include "files/crc32.h"
 #include "files/file_error.h"
 #include "keys/block_transform.h"
 
@@ -18,15 +28,270 @@ namespace {
 
 // How much input passes between two progress reports.
 constexpr std::uint64_t kProgressInterval = 16 << 20;
+// Inputs of at least this many buffers are read, transformed and written on three threads
+// at once; smaller ones are not worth the threads.
+constexpr std::uint64_t kPipelineMinBuffers = 8;
+// Buffers in flight between the threads, per direction.
+constexpr std::size_t kBuffersInFlight = 3;
+// A chunk's output holds its blocks plus at most one block carried in from the chunk before
+// and the last short block.
+constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
 
-std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const auto piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        crc = static_cast<std::uint32_t>(::crc32(crc, data, piece));
-        data += piece;
-        size -= piece;
+// Large write() calls from page-aligned memory were measured several times slower on this
+// platform than the same calls from memory a little past a page boundary, so every buffer
+// starts 64 bytes into a page, on purpose rather than by the allocator's habit.
+class IoBuffer {
+  public:
+    explicit IoBuffer(std::size_t size) : raw_(new std::uint8_t[size + kPage + kOffset]) {
+        const auto address = reinterpret_cast<std::uintptr_t>(raw_.get());
+        data_ = raw_.get() + ((kPage - address % kPage) % kPage) + kOffset;
     }
-    return crc;
+    std::uint8_t* data() const { return data_; }
+
+  private:
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kOffset = 64;
+    std::unique_ptr<std::uint8_t[]> raw_;
+    std::uint8_t* data_ = nullptr;
+};
+
+// Cuts a stream of chunks into the code's blocks and transforms each; a block that
+// straddles two chunks is put together in a small carry buffer.
+class BlockCutter {
+  public:
+    BlockCutter(std::string_view code, TransformDirection direction)
+        : schedule_(code), key_(code), direction_(direction) {}
+
+    // Transforms what of in completes blocks into out; gives the number of bytes written.
+    std::size_t Process(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+        std::size_t pos = 0;
+        std::size_t produced = 0;
+        while (pos < size) {
+            const std::size_t length = schedule_.Length(block_index_);
+            if (carried_ == 0 && size - pos >= length) {
+                Transform(in + pos, out + produced, length);
+                pos += length;
+                produced += length;
+                ++block_index_;
+                continue;
+            }
+            const std::size_t take = std::min(length - carried_, size - pos);
+            std::memcpy(carry_.data() + carried_, in + pos, take);
+            carried_ += take;
+            pos += take;
+            if (carried_ == length) {
+                Transform(carry_.data(), out + produced, length);
+                produced += length;
+                carried_ = 0;
+                ++block_index_;
+            }
+        }
+        return produced;
+    }
+
+    // The last, short block: what is left, transformed over its own length.
+    std::size_t Finish(std::uint8_t* out) {
+        Transform(carry_.data(), out, carried_);
+        const std::size_t produced = carried_;
+        carried_ = 0;
+        return produced;
+    }
+
+  private:
+    void Transform(const std::uint8_t* in, std::uint8_t* out, std::size_t length) const {
+        if (direction_ == TransformDirection::kEncrypt) {
+            key_.Encrypt(in, out, length);
+        } else {
+            key_.Decrypt(in, out, length);
+        }
+    }
+
+    BlockSchedule schedule_;
+    keys::BlockKey key_;
+    TransformDirection direction_;
+    std::array<std::uint8_t, keys::kMaxStreamBlock> carry_{};
+    std::size_t carried_ = 0;
+    std::size_t block_index_ = 0;
+};
+
+// A queue between two threads, closed by either side to stop the other.
+template <typename T>
+class Channel {
+  public:
+    void Push(T value) {
+        {
+            const std::lock_guard lock(mutex_);
+            items_.push_back(std::move(value));
+        }
+        ready_.notify_one();
+    }
+    // The next item, or nullopt once the channel is closed and empty.
+    std::optional<T> Pop() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !items_.empty() || closed_; });
+        if (items_.empty()) {
+            return std::nullopt;
+        }
+        T value = std::move(items_.front());
+        items_.pop_front();
+        return value;
+    }
+    void Close() {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<T> items_;
+    bool closed_ = false;
+};
+
+struct Chunk {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool last = false;
+    std::exception_ptr error;  // the read failed
+};
+
+bool LargeRegularFile(int fd, std::size_t buffer_size) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_size) >= kPipelineMinBuffers * buffer_size;
+}
+
+// Reading, transforming and writing one after another, for small inputs.
+StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
+                       TransformDirection direction, std::size_t buffer_size,
+                       const StreamProgress& progress) {
+    const IoBuffer input(buffer_size);
+    const IoBuffer output(buffer_size + kOutputSlack);
+    StreamResult result;
+    std::uint64_t next_report = kProgressInterval;
+    for (;;) {
+        const std::size_t got = ReadFull(in_fd, in_path, input.data(), buffer_size);
+        result.plain_length += got;
+        std::size_t produced = cutter.Process(input.data(), got, output.data());
+        const bool last = got < buffer_size;
+        if (last) {
+            produced += cutter.Finish(output.data() + produced);
+        }
+        const std::uint8_t* plain =
+            direction == TransformDirection::kEncrypt ? input.data() : output.data();
+        result.plain_crc32 = Crc32(result.plain_crc32, plain,
+                                   direction == TransformDirection::kEncrypt ? got : produced);
+        if (!WriteAll(out_fd, output.data(), produced)) {
+            result.write_failed = true;
+            return result;
+        }
+        if (last) {
+            return result;
+        }
+        if (progress && result.plain_length >= next_report) {
+            progress(result.plain_length);
+            next_report = result.plain_length + kProgressInterval;
+        }
+    }
+}
+
+// Reading and writing on threads of their own, so that the system calls overlap with the
+// transform; the CRC of the plain data is taken on the reading side for encryption and on
+// the writing side for restoring, off the transforming thread. The transforming thread is
+// the caller's: progress reports come from it.
+StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
+                          TransformDirection direction, std::size_t buffer_size,
+                          const StreamProgress& progress) {
+    std::vector<IoBuffer> input_buffers;
+    std::vector<IoBuffer> output_buffers;
+    Channel<std::uint8_t*> free_inputs;
+    Channel<std::uint8_t*> free_outputs;
+    Channel<Chunk> read_chunks;
+    Channel<Chunk> write_chunks;
+    for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
+        input_buffers.emplace_back(buffer_size);
+        free_inputs.Push(input_buffers.back().data());
+        output_buffers.emplace_back(buffer_size + kOutputSlack);
+        free_outputs.Push(output_buffers.back().data());
+    }
+    const bool encrypt = direction == TransformDirection::kEncrypt;
+    std::uint32_t read_crc = 0;
+    std::uint32_t write_crc = 0;
+    std::uint64_t read_length = 0;
+    std::atomic<bool> write_failed = false;
+
+    std::thread reader([&] {
+        while (const std::optional<std::uint8_t*> buffer = free_inputs.Pop()) {
+            Chunk chunk{*buffer, 0, false, {}};
+            try {
+                chunk.size = ReadFull(in_fd, in_path, chunk.data, buffer_size);
+            } catch (...) {
+                chunk.error = std::current_exception();
+                chunk.last = true;
+            }
+            chunk.last = chunk.last || chunk.size < buffer_size;
+            read_length += chunk.size;
+            if (encrypt) {
+                read_crc = Crc32(read_crc, chunk.data, chunk.size);
+            }
+            const bool last = chunk.last;
+            read_chunks.Push(std::move(chunk));
+            if (last) {
+                return;
+            }
+        }
+    });
+    std::thread writer([&] {
+        while (const std::optional<Chunk> chunk = write_chunks.Pop()) {
+            if (!encrypt) {
+                write_crc = Crc32(write_crc, chunk->data, chunk->size);
+            }
+            if (!write_failed && !WriteAll(out_fd, chunk->data, chunk->size)) {
+                write_failed = true;  // the transforming side stops at its next chunk
+            }
+            free_outputs.Push(chunk->data);
+            if (chunk->last) {
+                return;
+            }
+        }
+    });
+
+    std::exception_ptr read_error;
+    std::uint64_t done = 0;
+    std::uint64_t next_report = kProgressInterval;
+    for (;;) {
+        Chunk in = *read_chunks.Pop();
+        if (in.error || write_failed) {
+            read_error = in.error;
+            write_chunks.Push(Chunk{nullptr, 0, true, {}});
+            break;
+        }
+        std::uint8_t* const out = *free_outputs.Pop();
+        Chunk produced{out, cutter.Process(in.data, in.size, out), in.last, {}};
+        if (in.last) {
+            produced.size += cutter.Finish(out + produced.size);
+        }
+        done += in.size;
+        free_inputs.Push(in.data);
+        write_chunks.Push(produced);
+        if (in.last) {
+            break;
+        }
+        if (progress && done >= next_report) {
+            progress(done);
+            next_report = done + kProgressInterval;
+        }
+    }
+    free_inputs.Close();
+    reader.join();
+    writer.join();
+    if (read_error) {
+        std::rethrow_exception(read_error);
+    }
+    return {write_failed, read_length, encrypt ? read_crc : write_crc};
 }
 
 }  // namespace
@@ -67,72 +332,12 @@ std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::s
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
                              std::size_t buffer_size, const StreamProgress& progress) {
-    const BlockSchedule schedule(code);
-    const keys::BlockKey key(code);
     buffer_size = std::max<std::size_t>(buffer_size, 1);
-
-    // A block may straddle two reads: the input keeps up to one block of carry in front of
-    // each read, and the output is written once a buffer's worth has collected.
-    std::vector<std::uint8_t> input(buffer_size + keys::kMaxStreamBlock);
-    std::vector<std::uint8_t> output(buffer_size + keys::kMaxStreamBlock);
-    std::size_t carried = 0;
-    std::size_t pending = 0;
-    std::size_t block_index = 0;
-    StreamResult result;
-    std::uint64_t next_report = kProgressInterval;
-
-    auto transform = [&](const std::uint8_t* in, std::size_t n) {
-        std::uint8_t* out = output.data() + pending;
-        if (direction == TransformDirection::kEncrypt) {
-            key.Encrypt(in, out, n);
-        } else {
-            key.Decrypt(in, out, n);
-            result.plain_crc32 = UpdateCrc(result.plain_crc32, out, n);
-        }
-        pending += n;
-    };
-
-    for (;;) {
-        const std::size_t got = ReadFull(in_fd, in_path, input.data() + carried, buffer_size);
-        if (direction == TransformDirection::kEncrypt) {
-            result.plain_crc32 = UpdateCrc(result.plain_crc32, input.data() + carried, got);
-        }
-        result.plain_length += got;
-        const bool at_end = got < buffer_size;
-        const std::size_t available = carried + got;
-
-        std::size_t pos = 0;
-        for (;;) {
-            const std::size_t length = schedule.Length(block_index);
-            if (available - pos < length) {
-                break;
-            }
-            transform(input.data() + pos, length);
-            pos += length;
-            ++block_index;
-            if (pending >= buffer_size) {
-                if (!WriteAll(out_fd, output.data(), pending)) {
-                    result.write_failed = true;
-                    return result;
-                }
-                pending = 0;
-            }
-        }
-        if (at_end) {
-            // The last, short block: what is left, transformed over its own length.
-            transform(input.data() + pos, available - pos);
-            if (!WriteAll(out_fd, output.data(), pending)) {
-                result.write_failed = true;
-            }
-            return result;
-        }
-        carried = available - pos;
-        std::memmove(input.data(), input.data() + pos, carried);
-        if (progress && result.plain_length >= next_report) {
-            progress(result.plain_length);
-            next_report = result.plain_length + kProgressInterval;
-        }
+    BlockCutter cutter(code, direction);
+    if (LargeRegularFile(in_fd, buffer_size)) {
+        return RunPipelined(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
     }
+    return RunSerial(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
 }
 
 }  // namespace morvik::files
