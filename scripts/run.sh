@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts Morvik. Arguments go to the program.
+# Installs what is needed, builds, and starts Morvik's command-line companion. Arguments go to
+# the program; without any it explains its commands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_BUILD_TESTS=OFF >/dev/null
+if [ $# -eq 0 ]; then
+    set -- --help
+fi
 exec build/cli/vembra-cli "$@"
