@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_BUILD_TESTS=OFF >/dev/null
+scripts/build.sh build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_BUILD_TESTS=OFF \
+    -DMORVIK_BUILD_BENCH=OFF >/dev/null
 if [ $# -eq 0 ]; then
     set -- --help
 fi
-exec build/cli/vembra-cli "$@"
+exec build-run/cli/vembra-cli "$@"
