@@ -21,8 +21,9 @@ void MakeUniqueOutputName(std::string& path, UserInterface& ui) {
             return;
         }
     }
-    throw FileError(path, "ANGOFILE.1 to ANGOFILE." + std::to_string(kMaxAlternativeOutputNames) +
-                              " are all taken; no free name for the encrypted file");
+    throw FileError(path,
+                    "ANGOFILE.1 から ANGOFILE." + std::to_string(kMaxAlternativeOutputNames) +
+                        " までの名前がすべて使われているため、暗号化ファイルを作成できません。");
 }
 
 }  // namespace morvik::files
