@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_BUILD_TESTS=OFF \
+scripts/build.sh build-run -DCMAKE_BUILD_TYPE=Release -DMORVIK_BUILD_TESTS=OFF \
     -DMORVIK_BUILD_BENCH=OFF >/dev/null
 if [ $# -eq 0 ]; then
     set -- --help
