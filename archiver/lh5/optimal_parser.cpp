@@ -12,8 +12,10 @@ namespace {
 // the search stops. A match at least kLongMatch bytes long is taken as found: the positions
 // it covers are entered in the chains but not searched.
 // Measured on text: 24 links find matches worth about 1 % over 12 links, at half the speed.
+// Not searching inside matches of 32 bytes and more (rather than 96) made text 1.6 times as
+// fast for 0.4 % more output, binaries 1.1 times for 0.03 %; 24 bytes cost 0.7 % on text.
 constexpr SearchDepth kDepth{24, 96};
-constexpr std::size_t kLongMatch = 96;
+constexpr std::size_t kLongMatch = 32;
 // Matches kept per position (each longer than the one before).
 constexpr std::size_t kMaxCandidates = 16;
 
@@ -85,16 +87,22 @@ void OptimalParser::FindCandidates(MatchFinder& finder, std::size_t begin, std::
 void OptimalParser::FindCheapestPath(const std::uint8_t* data, std::size_t n) {
     best_.assign(n + 1, kUnreached);
     best_[0] = 0;
+    // A step's Reach is the sum of a part that depends on the length alone and one that
+    // depends on where it starts and its distance; the inner loop only adds and compares.
+    for (std::size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+        length_reach_[length] = MakeReach(costs_.Length(length), 0, length);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const auto base = static_cast<std::uint32_t>(best_[i] >> 32);
         Relax(i + 1, MakeReach(base + costs_.Literal(data[i]), 0, 1));
         std::size_t length = kMinMatch;
         for (std::uint32_t k = first_candidate_[i]; k < first_candidate_[i + 1]; ++k) {
             const Candidate m = candidates_[k];
-            const std::uint32_t with_offset = base + costs_.Offset(m.distance - 1u);
+            const Reach start = MakeReach(base + costs_.Offset(m.distance - 1u), m.distance, 0);
+            Reach* const to = &best_[i];
             for (; length <= m.length; ++length) {
-                Relax(i + length,
-                      MakeReach(with_offset + costs_.Length(length), m.distance, length));
+                const Reach r = start + length_reach_[length];
+                to[length] = r < to[length] ? r : to[length];
             }
         }
     }
