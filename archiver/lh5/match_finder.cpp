@@ -12,8 +12,9 @@ constexpr std::size_t kSlackBytes = 8;
 
 MatchFinder::MatchFinder(std::size_t capacity)
     : buffer_(capacity + kSlackBytes),
-      head4_(std::size_t{1} << kHash4Bits, kNone),
+      head5_(std::size_t{1} << kHash5Bits, kNone),
       prev_(kPrevSize, kNone),
+      head4_(std::size_t{1} << kHash4Bits, kNone),
       head3_(std::size_t{1} << kHash3Bits, kNone) {}
 
 void MatchFinder::Load(std::span<const std::uint8_t> data) {
@@ -21,10 +22,12 @@ void MatchFinder::Load(std::span<const std::uint8_t> data) {
     std::copy(data.begin(), data.end(), buffer_.begin());
     std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(data.size()), kSlackBytes, 0);
     end_ = data.size();
-    std::fill(head4_.begin(), head4_.end(), kNone);
+    std::fill(head5_.begin(), head5_.end(), kNone);
     std::fill(prev_.begin(), prev_.end(), kNone);
+    std::fill(head4_.begin(), head4_.end(), kNone);
     std::fill(head3_.begin(), head3_.end(), kNone);
     head3_before_ = kNone;
+    head4_before_ = kNone;
 }
 
 }  // namespace morvik::archiver::lh5

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,9 @@ class OptimalParser {
     bool fresh_ = true;                           // no stretch parsed since the last reset
     std::vector<std::uint32_t> first_candidate_;  // per position: index into candidates_
     std::vector<Candidate> candidates_;
-    std::vector<Reach> best_;  // per position
+    std::vector<bool> match_ends_;  // per position: the longest match from a searched one ends here
+    std::vector<Reach> best_;       // per position
+    std::array<Reach, kMaxMatch + 1> length_reach_{};  // per match length: its cost and length
     std::vector<LzSymbol> path_;
 };
 

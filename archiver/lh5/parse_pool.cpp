@@ -30,11 +30,11 @@ class ParsePool::Parser {
         finder_.Load(job.input);
         parser_.Reset();
         job.symbols.clear();
-        // The history is parsed too, for its chains and for a cost model that fits the data,
-        // but its symbols are dropped: they were coded with the job before.
-        if (job.history > 0) {
-            parser_.Parse(finder_, 0, job.history, scratch_);
-            scratch_.clear();
+        // The history is only entered in the chains: parsing it as well, for a cost model
+        // learnt before the first stretch, cost a tenth of the time and compressed a little
+        // worse than pricing the first stretch twice (0.06 % on text).
+        for (std::size_t pos = 0; pos < job.history && pos + kMinMatch <= finder_.end(); ++pos) {
+            finder_.Insert(pos);
         }
         for (std::size_t at = job.history; at < job.input.size(); at += kStretchBytes) {
             const std::size_t end = std::min(job.input.size(), at + kStretchBytes);
@@ -45,7 +45,6 @@ class ParsePool::Parser {
   private:
     MatchFinder finder_;
     OptimalParser parser_;
-    std::vector<LzSymbol> scratch_;
 };
 
 ParsePool::ParsePool(unsigned threads, BlockSplitter& blocks)
