@@ -199,9 +199,8 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
 }
 
 // Reading and writing on threads of their own, so that the system calls overlap with the
-// transform; the CRC of the plain data is taken on the reading side for encryption and on
-// the writing side for restoring, off the transforming thread. The transforming thread is
-// the caller's: progress reports come from it.
+// transform and the CRC of the plain data, which the caller's thread does between them (the
+// three take about the same time per byte). Progress reports come from the caller's thread.
 StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
                           TransformDirection direction, std::size_t buffer_size,
                           const StreamProgress& progress) {
@@ -218,8 +217,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
         free_outputs.Push(output_buffers.back().data());
     }
     const bool encrypt = direction == TransformDirection::kEncrypt;
-    std::uint32_t read_crc = 0;
-    std::uint32_t write_crc = 0;
+    std::uint32_t crc = 0;
     std::uint64_t read_length = 0;
     std::atomic<bool> write_failed = false;
 
@@ -234,9 +232,6 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
             }
             chunk.last = chunk.last || chunk.size < buffer_size;
             read_length += chunk.size;
-            if (encrypt) {
-                read_crc = Crc32(read_crc, chunk.data, chunk.size);
-            }
             const bool last = chunk.last;
             read_chunks.Push(std::move(chunk));
             if (last) {
@@ -246,9 +241,6 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
     });
     std::thread writer([&] {
         while (const std::optional<Chunk> chunk = write_chunks.Pop()) {
-            if (!encrypt) {
-                write_crc = Crc32(write_crc, chunk->data, chunk->size);
-            }
             if (!write_failed && !WriteAll(out_fd, chunk->data, chunk->size)) {
                 write_failed = true;  // the transforming side stops at its next chunk
             }
@@ -274,6 +266,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
         if (in.last) {
             produced.size += cutter.Finish(out + produced.size);
         }
+        crc = encrypt ? Crc32(crc, in.data, in.size) : Crc32(crc, out, produced.size);
         done += in.size;
         free_inputs.Push(in.data);
         write_chunks.Push(produced);
@@ -291,7 +284,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
     if (read_error) {
         std::rethrow_exception(read_error);
     }
-    return {write_failed, read_length, encrypt ? read_crc : write_crc};
+    return {write_failed, read_length, crc};
 }
 
 }  // namespace
