@@ -19,6 +19,7 @@
 #include "archiver/member_name.h"
 #include "archiver/member_writer.h"
 #include "archiver/posix_file.h"
+#include "keys/file_names.h"
 
 namespace morvik::archiver {
 
@@ -43,8 +44,8 @@ class TemporaryArchive {
     TemporaryArchive(const std::string& archive_path, bool replace_existing)
         : archive_path_(archive_path), replace_(replace_existing) {
         // Hidden, and named after the archive while that keeps it within NAME_MAX.
-        const std::string base = BaseName(archive_path);
-        std::string pattern = DirectoryOf(archive_path) + "/." +
+        const std::string base = keys::GetFileTitlePart(archive_path);
+        std::string pattern = keys::DirectoryOf(archive_path) + "/." +
                               (base.size() <= kMaxTempStem ? base : "morvik-archive") + ".XXXXXX";
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0) {
@@ -85,7 +86,7 @@ class TemporaryArchive {
         path_.clear();
         // The rename itself reaches the disk with the directory.
         UniqueFd dir(
-            ::open(DirectoryOf(archive_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ::open(keys::DirectoryOf(archive_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid()) {
             ::fsync(dir.get());
         }
@@ -172,14 +173,14 @@ std::uint32_t ClampUnixTime(time_t t) {
 }
 
 void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress) {
-    const std::string base = BaseName(file_path);
+    const std::string base = keys::GetFileTitlePart(file_path);
     if (base.empty() || base == "." || base == "..") {
         Fail(ArchiveStatus::kBadInput, file_path, "this is not a file name");
     }
     if (base.size() > kMaxNameBytes) {
         Fail(ArchiveStatus::kBadInput, file_path, "the file name is too long for an LHA archive");
     }
-    if (BaseName(archive_path).empty()) {
+    if (keys::GetFileTitlePart(archive_path).empty()) {
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
     UniqueFd source(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "archiver/byte_order.h"
 #include "archiver/crc16.h"
@@ -129,19 +130,28 @@ bool ChecksumMatches(std::span<const std::uint8_t> b, std::size_t h) {
     return (sum & 0xFF) == b[1];
 }
 
-HeaderParse ParseLevel0(std::span<const std::uint8_t> b) {
+// Levels 0 and 1 start alike: byte 0 is the base header's length less 2, byte 21 the name's
+// length, and byte 1 a checksum over the base header. Gives the failure, if any.
+std::optional<HeaderParse> CheckBaseHeader(std::span<const std::uint8_t> b, std::size_t fixed) {
     const std::size_t h = b[0];
-    const std::size_t total = h + 2;
-    if (total > b.size()) {
+    if (h + 2 > b.size()) {
         return Truncated();
     }
-    const std::size_t n = b[21];
-    if (total < kLevel0Fixed + n) {
+    if (h + 2 < fixed + b[21]) {
         return Corrupt("the name runs past the end of the header");
     }
     if (!ChecksumMatches(b, h)) {
         return Corrupt("the header checksum does not match");
     }
+    return std::nullopt;
+}
+
+HeaderParse ParseLevel0(std::span<const std::uint8_t> b) {
+    if (auto failure = CheckBaseHeader(b, kLevel0Fixed)) {
+        return *failure;
+    }
+    const std::size_t total = std::size_t{b[0]} + 2;
+    const std::size_t n = b[21];
     HeaderParse r;
     MemberHeader& m = r.header;
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);
@@ -162,18 +172,11 @@ HeaderParse ParseLevel0(std::span<const std::uint8_t> b) {
 }
 
 HeaderParse ParseLevel1(std::span<const std::uint8_t> b) {
-    const std::size_t h = b[0];
-    const std::size_t base = h + 2;
-    if (base > b.size()) {
-        return Truncated();
+    if (auto failure = CheckBaseHeader(b, kLevel1Fixed)) {
+        return *failure;
     }
+    const std::size_t base = std::size_t{b[0]} + 2;
     const std::size_t n = b[21];
-    if (base < kLevel1Fixed + n) {
-        return Corrupt("the name runs past the end of the header");
-    }
-    if (!ChecksumMatches(b, h)) {
-        return Corrupt("the header checksum does not match");
-    }
     HeaderParse r;
     MemberHeader& m = r.header;
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);

@@ -76,14 +76,11 @@ class ArchiveSink : public ByteSink {
     std::vector<std::uint8_t> buffer_;
 };
 
-// Streams the file through the -lh5- encoder into the archive. Gives up as soon as the
-// output has reached the file's expected size, since it can then no longer be smaller.
-MemberData WriteCompressed(const MemberSource& source, const MemberTarget& target,
-                           std::uint64_t data_at, const Progress& progress) {
+// Reads the whole file a chunk at a time, keeping its size and CRC in d. `use` gets each
+// chunk with its offset in the file and answers false to stop early; then so does this.
+template <typename Use>
+bool ReadChunks(const MemberSource& source, const Progress& progress, MemberData& d, Use use) {
     std::vector<std::uint8_t> buffer(kReadChunk);
-    ArchiveSink sink(target, data_at);
-    Lh5Encoder encoder(sink);
-    MemberData d;
     std::uint64_t next_report = kProgressStep;
     for (;;) {
         const ssize_t got = ReadFully(source.fd, buffer.data(), buffer.size());
@@ -91,23 +88,40 @@ MemberData WriteCompressed(const MemberSource& source, const MemberTarget& targe
             ReadFailed(source, errno);
         }
         if (got == 0) {
-            break;
+            return true;
         }
         const auto n = static_cast<std::size_t>(got);
+        const std::uint64_t offset = d.size;
         d.crc = Crc16({buffer.data(), n}, d.crc);
         d.size += n;
         if (d.size > kMaxMemberSize) {
             TooLarge(source);
         }
-        encoder.Write({buffer.data(), n});
-        if (encoder.packed_size() >= source.size) {
-            d.given_up = true;
-            return d;
+        if (!use(buffer.data(), n, offset)) {
+            return false;
         }
         if (progress && d.size >= next_report) {
             progress(d.size, source.size);
             next_report = d.size + kProgressStep;
         }
+    }
+}
+
+// Streams the file through the -lh5- encoder into the archive. Gives up as soon as the
+// output has reached the file's expected size, since it can then no longer be smaller.
+MemberData WriteCompressed(const MemberSource& source, const MemberTarget& target,
+                           std::uint64_t data_at, const Progress& progress) {
+    ArchiveSink sink(target, data_at);
+    Lh5Encoder encoder(sink);
+    MemberData d;
+    const bool finished =
+        ReadChunks(source, progress, d, [&](const std::uint8_t* data, std::size_t n, auto) {
+            encoder.Write({data, n});
+            return encoder.packed_size() < source.size;
+        });
+    if (!finished) {
+        d.given_up = true;
+        return d;
     }
     encoder.Finish();
     sink.Flush();
@@ -116,34 +130,16 @@ MemberData WriteCompressed(const MemberSource& source, const MemberTarget& targe
 }
 
 // Copies the file into the archive unchanged, returning its size and CRC.
-
 MemberData WriteStored(const MemberSource& source, const MemberTarget& target,
                        std::uint64_t data_at, const Progress& progress) {
-    std::vector<std::uint8_t> buffer(kReadChunk);
     MemberData d;
-    std::uint64_t next_report = kProgressStep;
-    for (;;) {
-        const ssize_t got = ReadFully(source.fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            ReadFailed(source, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        const auto n = static_cast<std::size_t>(got);
-        d.crc = Crc16({buffer.data(), n}, d.crc);
-        if (!PwriteAll(target.fd, buffer.data(), n, data_at + d.size)) {
-            WriteFailed(target, errno);
-        }
-        d.size += n;
-        if (d.size > kMaxMemberSize) {
-            TooLarge(source);
-        }
-        if (progress && d.size >= next_report) {
-            progress(d.size, source.size);
-            next_report = d.size + kProgressStep;
-        }
-    }
+    ReadChunks(source, progress, d,
+               [&](const std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+                   if (!PwriteAll(target.fd, data, n, data_at + offset)) {
+                       WriteFailed(target, errno);
+                   }
+                   return true;
+               });
     return d;
 }
 

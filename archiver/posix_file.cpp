@@ -24,11 +24,15 @@ bool UniqueFd::Close() {
     return ::close(fd) == 0;
 }
 
-ssize_t ReadFully(int fd, void* buffer, std::size_t n) {
+namespace {
+
+// Repeats a read-like call (read or pread at offset + done) until n bytes came or the end.
+template <typename ReadOp>
+ssize_t RepeatRead(void* buffer, std::size_t n, ReadOp op) {
     auto* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(fd, p + done, n - done);
+        const ssize_t got = op(p + done, n - done, done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -41,77 +45,55 @@ ssize_t ReadFully(int fd, void* buffer, std::size_t n) {
         done += static_cast<std::size_t>(got);
     }
     return static_cast<ssize_t>(done);
+}
+
+// Repeats a write-like call until all n bytes are out.
+template <typename WriteOp>
+bool RepeatWrite(const void* data, std::size_t n, WriteOp op) {
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = op(p + done, n - done, done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+ssize_t ReadFully(int fd, void* buffer, std::size_t n) {
+    return RepeatRead(
+        buffer, n, [fd](char* p, std::size_t count, std::size_t) { return ::read(fd, p, count); });
 }
 
 ssize_t PreadFully(int fd, void* buffer, std::size_t n, std::uint64_t offset) {
-    auto* p = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
+    return RepeatRead(buffer, n, [fd, offset](char* p, std::size_t count, std::size_t done) {
+        return ::pread(fd, p, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool WriteAll(int fd, const void* data, std::size_t n) {
-    const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::write(fd, p, n);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return RepeatWrite(data, n, [fd](const char* p, std::size_t count, std::size_t) {
+        return ::write(fd, p, count);
+    });
 }
 
 bool PwriteAll(int fd, const void* data, std::size_t n, std::uint64_t offset) {
-    const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    return RepeatWrite(data, n, [fd, offset](const char* p, std::size_t count, std::size_t done) {
+        return ::pwrite(fd, p, count, static_cast<off_t>(offset + done));
+    });
 }
 
 std::string ErrnoText(int error_number) {
     char buffer[256];
     // GNU strerror_r returns the text, which need not be in buffer.
     return std::string(::strerror_r(error_number, buffer, sizeof buffer));
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 mode_t CurrentUmask() {

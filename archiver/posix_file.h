@@ -51,11 +51,6 @@ bool PwriteAll(int fd, const void* data, std::size_t n, std::uint64_t offset);
 // The system's text for an errno value.
 std::string ErrnoText(int error_number);
 
-// The last path component, or the whole path without '/'; empty when it ends with '/'.
-std::string BaseName(const std::string& path);
-// Everything before the last '/', "." without one, "/" for a file at the root.
-std::string DirectoryOf(const std::string& path);
-
 // The process's file-creation mask, read without changing it (Linux /proc), or 022.
 mode_t CurrentUmask();
 

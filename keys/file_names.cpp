@@ -7,6 +7,14 @@ std::string GetFileTitlePart(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string DirectoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string ReplaceExtension(std::string_view text, std::string_view ext) {
     const std::size_t slash = text.rfind('/');
     const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;

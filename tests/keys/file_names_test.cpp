@@ -12,6 +12,13 @@ TEST(GetFileTitlePart, TakesWhatFollowsTheLastSlash) {
     EXPECT_EQ(GetFileTitlePart("a\\b"), "a\\b");  // a backslash is an ordinary byte here
 }
 
+TEST(DirectoryOf, TakesWhatPrecedesTheLastSlash) {
+    EXPECT_EQ(DirectoryOf("/dir/sub/FILE.TXT"), "/dir/sub");
+    EXPECT_EQ(DirectoryOf("/FILE.TXT"), "/");
+    EXPECT_EQ(DirectoryOf("FILE.TXT"), ".");
+    EXPECT_EQ(DirectoryOf("dir/"), "dir");
+}
+
 struct ExtensionCase {
     const char* text;
     const char* ext;
