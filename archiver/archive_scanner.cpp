@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 namespace morvik::archiver {
 
@@ -25,9 +25,9 @@ ScanStatus ArchiveScanner::Next(ScannedMember& member) {
     HeaderParse parse;
     for (;;) {
         buffer_.resize(want);
-        const ssize_t got = PreadFully(fd_, buffer_.data(), want, offset_);
+        const ssize_t got = base::PreadFully(fd_, buffer_.data(), want, offset_);
         if (got < 0) {
-            error_ = "cannot read the archive (" + ErrnoText(errno) + ")";
+            error_ = "cannot read the archive (" + base::ErrnoText(errno) + ")";
             return ScanStatus::kError;
         }
         buffer_.resize(static_cast<std::size_t>(got));

@@ -69,7 +69,7 @@ int ExtractedFile::Open() {
 }
 
 int ExtractedFile::Write(const void* data, std::size_t n) {
-    if (!WriteAll(fd_.get(), data, n)) {
+    if (!base::WriteAll(fd_.get(), data, n)) {
         return errno;
     }
     written_ += n;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 namespace morvik::archiver {
 
@@ -33,7 +33,7 @@ class ExtractedFile {
     int dir_fd_;
     std::string name_;
     std::string temp_name_;  // only for the hidden-temporary form
-    UniqueFd fd_;
+    base::UniqueFd fd_;
     std::uint64_t written_ = 0;
     std::uint64_t flushed_ = 0;  // bytes handed to write-back so far
     bool committed_ = false;

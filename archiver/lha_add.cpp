@@ -18,7 +18,7 @@
 #include "archiver/lha_header_writer.h"
 #include "archiver/member_name.h"
 #include "archiver/member_writer.h"
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 #include "keys/file_names.h"
 
 namespace morvik::archiver {
@@ -35,7 +35,7 @@ constexpr std::size_t kMaxTempStem = 200;  // bytes of the archive's name in the
 
 [[noreturn]] void FailErrno(ArchiveStatus status, const std::string& path, const std::string& what,
                             int error_number) {
-    Fail(status, path, what + " (" + ErrnoText(error_number) + ")");
+    Fail(status, path, what + " (" + base::ErrnoText(error_number) + ")");
 }
 
 // The temporary archive: removed again unless Commit() has renamed it into place.
@@ -85,7 +85,7 @@ class TemporaryArchive {
         }
         path_.clear();
         // The rename itself reaches the disk with the directory.
-        UniqueFd dir(
+        base::UniqueFd dir(
             ::open(keys::DirectoryOf(archive_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.valid()) {
             ::fsync(dir.get());
@@ -96,11 +96,11 @@ class TemporaryArchive {
     std::string archive_path_;
     bool replace_;
     std::string path_;
-    UniqueFd fd_;
+    base::UniqueFd fd_;
 };
 
 struct OldArchive {
-    UniqueFd fd;
+    base::UniqueFd fd;
     struct stat st {};
 };
 
@@ -110,14 +110,14 @@ void CopyBytes(const OldArchive& old, std::uint64_t from, std::uint64_t size, in
     while (size > 0) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
-        const ssize_t got = PreadFully(old.fd.get(), buffer.data(), n, from);
+        const ssize_t got = base::PreadFully(old.fd.get(), buffer.data(), n, from);
         if (got < 0) {
             FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
         }
         if (static_cast<std::size_t>(got) != n) {
             Fail(ArchiveStatus::kBadArchive, archive_path, "the archive changed while being read");
         }
-        if (!WriteAll(out, buffer.data(), n)) {
+        if (!base::WriteAll(out, buffer.data(), n)) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", errno);
         }
         from += n;
@@ -133,7 +133,7 @@ std::uint64_t CopyOtherMembers(const OldArchive& old, std::span<const std::uint8
         return 0;  // an empty file is an archive without members
     }
     std::uint8_t first = 0;
-    if (PreadFully(old.fd.get(), &first, 1, 0) != 1) {
+    if (base::PreadFully(old.fd.get(), &first, 1, 0) != 1) {
         FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
     }
     if (first == kEndMarker && size > 1) {
@@ -183,7 +183,7 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     if (keys::GetFileTitlePart(archive_path).empty()) {
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
-    UniqueFd source(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
+    base::UniqueFd source(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
         FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", errno);
     }
@@ -233,10 +233,10 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     target.offset = offset;
     offset += WriteMember(src, target, progress).size;
 
-    if (!PwriteAll(temp.fd(), &kEndMarker, 1, offset)) {
+    if (!base::PwriteAll(temp.fd(), &kEndMarker, 1, offset)) {
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", errno);
     }
-    const mode_t mode = exists ? (old.st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t mode = exists ? (old.st.st_mode & 07777) : (0666 & ~base::CurrentUmask());
     temp.Commit(mode);
 }
 

@@ -19,7 +19,7 @@
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 namespace morvik::archiver {
 
@@ -129,19 +129,19 @@ class Extraction {
         : archive_path_(archive_path), directory_(directory), progress_(progress) {}
 
     ArchiveResult Run() {
-        UniqueFd fd(::open(archive_path_.c_str(), O_RDONLY | O_CLOEXEC));
+        base::UniqueFd fd(::open(archive_path_.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid()) {
-            return Fail(ArchiveStatus::kBadArchive,
-                        archive_path_ + ": cannot open the archive (" + ErrnoText(errno) + ")");
+            return Fail(ArchiveStatus::kBadArchive, archive_path_ + ": cannot open the archive (" +
+                                                        base::ErrnoText(errno) + ")");
         }
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             return Fail(ArchiveStatus::kBadArchive, archive_path_ + ": this is not a regular file");
         }
-        UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        base::UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid()) {
             return Fail(ArchiveStatus::kBadInput,
-                        directory_ + ": cannot open the folder (" + ErrnoText(errno) + ")");
+                        directory_ + ": cannot open the folder (" + base::ErrnoText(errno) + ")");
         }
         dir_fd_ = dir.get();
         total_ = static_cast<std::uint64_t>(st.st_size);
@@ -271,8 +271,8 @@ class Extraction {
     }
 
     bool WriteFailed(const std::string& name, int error_number) {
-        failures_.Add(ArchiveStatus::kWriteFailed,
-                      directory_ + "/" + name + ": cannot write (" + ErrnoText(error_number) + ")");
+        failures_.Add(ArchiveStatus::kWriteFailed, directory_ + "/" + name + ": cannot write (" +
+                                                       base::ErrnoText(error_number) + ")");
         return false;
     }
 

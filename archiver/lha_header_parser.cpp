@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "archiver/byte_order.h"
 #include "archiver/crc16.h"
 #include "archiver/lha_header.h"
+#include "base/little_endian.h"
 
 namespace morvik::archiver {
 
@@ -82,30 +82,30 @@ ChainResult ReadChain(std::span<const std::uint8_t> b, std::size_t at, std::uint
                 break;
             case 0x40:
                 if (data.size() >= 2) {
-                    h.dos_attribute = static_cast<std::uint8_t>(LoadLe16(data, 0));
+                    h.dos_attribute = static_cast<std::uint8_t>(base::LoadLe16(data, 0));
                 }
                 break;
             case 0x42:
                 if (data.size() >= 16) {
-                    r.packed = LoadLe64(data, 0);
-                    r.original = LoadLe64(data, 8);
+                    r.packed = base::LoadLe64(data, 0);
+                    r.original = base::LoadLe64(data, 8);
                 }
                 break;
             case 0x46:
                 if (data.size() >= 4) {
-                    h.code_page = LoadLe32(data, 0);
+                    h.code_page = base::LoadLe32(data, 0);
                 }
                 break;
             case 0x50:
                 if (data.size() >= 2) {
-                    h.unix_mode = LoadLe16(data, 0);
+                    h.unix_mode = base::LoadLe16(data, 0);
                 }
                 break;
             default:
                 break;  // other types carry nothing an extractor or an appender needs
         }
         const std::size_t next_at = at + n - width;
-        size = width == 2 ? LoadLe16(b, next_at) : LoadLe32(b, next_at);
+        size = width == 2 ? base::LoadLe16(b, next_at) : base::LoadLe32(b, next_at);
         at += n;
     }
     r.ok = true;
@@ -119,7 +119,7 @@ bool HeaderCrcMatches(std::span<const std::uint8_t> header, std::size_t crc_at) 
     std::uint16_t crc = Crc16(header.first(crc_at));
     crc = Crc16(kZero, crc);
     crc = Crc16(header.subspan(crc_at + 2), crc);
-    return crc == LoadLe16(header, crc_at);
+    return crc == base::LoadLe16(header, crc_at);
 }
 
 bool ChecksumMatches(std::span<const std::uint8_t> b, std::size_t h) {
@@ -157,16 +157,16 @@ HeaderParse ParseLevel0(std::span<const std::uint8_t> b) {
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);
     const std::size_t after_name = kLevel0Fixed + n;
     if (total >= after_name + 2) {
-        m.file_crc = LoadLe16(b, after_name);
+        m.file_crc = base::LoadLe16(b, after_name);
     }
     // LHa for Unix's extended area: 'U', 0x00, mtime (4), mode (2), uid (2), gid (2).
     const std::size_t ext = after_name + 2;
     if (total >= ext + 12 && b[ext] == 'U') {
-        m.unix_mode = LoadLe16(b, ext + 6);
+        m.unix_mode = base::LoadLe16(b, ext + 6);
     }
     m.dos_attribute = b[19];
     m.header_size = total;
-    m.packed_size = LoadLe32(b, 7);
+    m.packed_size = base::LoadLe32(b, 7);
     r.status = HeaderStatus::kOk;
     return r;
 }
@@ -180,11 +180,11 @@ HeaderParse ParseLevel1(std::span<const std::uint8_t> b) {
     HeaderParse r;
     MemberHeader& m = r.header;
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);
-    m.file_crc = LoadLe16(b, kLevel0Fixed + n);
+    m.file_crc = base::LoadLe16(b, kLevel0Fixed + n);
     m.os_id = b[kLevel0Fixed + n + 2];
     m.dos_attribute = b[19];
     const std::size_t limit = std::min(b.size(), kMaxHeaderBytes);
-    const ChainResult chain = ReadChain(b, base, LoadLe16(b, base - 2), 2, limit, false, m);
+    const ChainResult chain = ReadChain(b, base, base::LoadLe16(b, base - 2), 2, limit, false, m);
     if (chain.truncated) {
         return Truncated();
     }
@@ -192,7 +192,7 @@ HeaderParse ParseLevel1(std::span<const std::uint8_t> b) {
         return Corrupt(chain.error);
     }
     // At level 1 the size field at offset 7 counts the extended headers as well as the data.
-    const std::uint64_t skip = LoadLe32(b, 7);
+    const std::uint64_t skip = base::LoadLe32(b, 7);
     const std::size_t extended = chain.end - base;
     if (extended > skip) {
         return Corrupt("the extended headers are larger than the whole member");
@@ -212,7 +212,7 @@ HeaderParse ParseLevel2Or3(std::span<const std::uint8_t> b, int level) {
     std::size_t width = 0;
     std::uint64_t first = 0;
     if (level == 2) {
-        total = LoadLe16(b, 0);
+        total = base::LoadLe16(b, 0);
         base = kLevel2Base;
         width = 2;
         if (total < base) {
@@ -221,17 +221,17 @@ HeaderParse ParseLevel2Or3(std::span<const std::uint8_t> b, int level) {
         if (total > b.size()) {
             return Truncated();
         }
-        first = LoadLe16(b, 24);
+        first = base::LoadLe16(b, 24);
     } else {
         base = kLevel3Base;
         width = 4;
-        if (LoadLe16(b, 0) != 4) {
+        if (base::LoadLe16(b, 0) != 4) {
             return Corrupt("a level-3 header must start with word size 4");
         }
         if (b.size() < base) {
             return Truncated();
         }
-        const std::uint32_t size = LoadLe32(b, 24);
+        const std::uint32_t size = base::LoadLe32(b, 24);
         if (size < base || size > kMaxHeaderBytes) {
             return Corrupt("the header size is out of range");
         }
@@ -239,11 +239,11 @@ HeaderParse ParseLevel2Or3(std::span<const std::uint8_t> b, int level) {
         if (total > b.size()) {
             return Truncated();
         }
-        first = LoadLe32(b, 28);
+        first = base::LoadLe32(b, 28);
     }
     HeaderParse r;
     MemberHeader& m = r.header;
-    m.file_crc = LoadLe16(b, 21);
+    m.file_crc = base::LoadLe16(b, 21);
     m.os_id = b[23];
     // The chain must fit inside the declared size; bytes after it (padding) are allowed.
     const ChainResult chain = ReadChain(b, base, first, width, total, true, m);
@@ -254,8 +254,8 @@ HeaderParse ParseLevel2Or3(std::span<const std::uint8_t> b, int level) {
         return Corrupt("the header CRC does not match");
     }
     m.header_size = total;
-    m.packed_size = chain.packed.value_or(LoadLe32(b, 7));
-    m.original_size = chain.original.value_or(LoadLe32(b, 11));
+    m.packed_size = chain.packed.value_or(base::LoadLe32(b, 7));
+    m.original_size = chain.original.value_or(base::LoadLe32(b, 11));
     r.status = HeaderStatus::kOk;
     return r;
 }
@@ -297,7 +297,7 @@ HeaderParse ParseMemberHeader(std::span<const std::uint8_t> bytes) {
     m.level = level;
     m.method.assign(bytes.begin() + 2, bytes.begin() + 7);
     if (level < 2) {
-        m.original_size = LoadLe32(bytes, 11);
+        m.original_size = base::LoadLe32(bytes, 11);
     }
     if (m.packed_size > kMaxMemberBytes || m.original_size > kMaxMemberBytes) {
         return Corrupt("the member's size is absurd");

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "archiver/byte_order.h"
 #include "archiver/crc16.h"
 #include "archiver/lha_header.h"
 #include "archiver/text_encoding.h"
+#include "base/little_endian.h"
 
 namespace morvik::archiver {
 
@@ -28,7 +28,7 @@ class ExtChain {
     // trailing size field (the base header's first-size field for the first).
     void Add(std::uint8_t type, std::span<const std::uint8_t> data) {
         const std::size_t size = 1 + data.size() + 2;
-        StoreLe16(out_, size_field_, static_cast<std::uint16_t>(size));
+        base::StoreLe16(out_, size_field_, static_cast<std::uint16_t>(size));
         out_.push_back(type);
         out_.insert(out_.end(), data.begin(), data.end());
         size_field_ = out_.size();
@@ -61,16 +61,16 @@ std::vector<std::uint8_t> BuildLevel2Header(const NewMember& member) {
 
     std::vector<std::uint8_t> h(kBaseSize, 0);
     h.reserve(total);
-    StoreLe16(h, 0, static_cast<std::uint16_t>(total));
+    base::StoreLe16(h, 0, static_cast<std::uint16_t>(total));
     for (std::size_t i = 0; i < 5; ++i) {
         h[2 + i] = static_cast<std::uint8_t>(member.method[i]);
     }
-    StoreLe32(h, 7, member.packed_size);
-    StoreLe32(h, 11, member.original_size);
-    StoreLe32(h, 15, member.mtime);
+    base::StoreLe32(h, 7, member.packed_size);
+    base::StoreLe32(h, 11, member.original_size);
+    base::StoreLe32(h, 15, member.mtime);
     h[19] = kReserved;
     h[20] = 2;
-    StoreLe16(h, 21, member.file_crc);
+    base::StoreLe16(h, 21, member.file_crc);
     h[23] = kOsMsDos;
 
     ExtChain chain(h);
@@ -80,15 +80,15 @@ std::vector<std::uint8_t> BuildLevel2Header(const NewMember& member) {
     chain.Add(0x01, member.name);
     if (utf8_name) {
         std::uint8_t cp[4];
-        StoreLe32(cp, 0, kCodePageUtf8);
+        base::StoreLe32(cp, 0, kCodePageUtf8);
         chain.Add(0x46, cp);
     }
     if (grow) {
         std::uint8_t attr[2];
-        StoreLe16(attr, 0, kAttrNormalFile);
+        base::StoreLe16(attr, 0, kAttrNormalFile);
         chain.Add(0x40, attr);
     }
-    StoreLe16(h, crc_at, Crc16(h));
+    base::StoreLe16(h, crc_at, Crc16(h));
     return h;
 }
 

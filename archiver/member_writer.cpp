@@ -9,7 +9,7 @@
 #include "archiver/crc16.h"
 #include "archiver/lh5/lh5_encoder.h"
 #include "archiver/lha_header_writer.h"
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 namespace morvik::archiver {
 
@@ -20,13 +20,13 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;  // bytes betwee
 constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void ReadFailed(const MemberSource& source, int error_number) {
-    throw ArchiveError(ArchiveStatus::kBadInput,
-                       source.path + ": cannot read the file (" + ErrnoText(error_number) + ")");
+    throw ArchiveError(ArchiveStatus::kBadInput, source.path + ": cannot read the file (" +
+                                                     base::ErrnoText(error_number) + ")");
 }
 
 [[noreturn]] void WriteFailed(const MemberTarget& target, int error_number) {
     throw ArchiveError(ArchiveStatus::kWriteFailed, target.path + ": cannot write the archive (" +
-                                                        ErrnoText(error_number) + ")");
+                                                        base::ErrnoText(error_number) + ")");
 }
 
 [[noreturn]] void TooLarge(const MemberSource& source) {
@@ -63,7 +63,7 @@ class ArchiveSink : public ByteSink {
     }
 
     void Flush() {
-        if (!PwriteAll(target_.fd, buffer_.data(), buffer_.size(), at_)) {
+        if (!base::PwriteAll(target_.fd, buffer_.data(), buffer_.size(), at_)) {
             WriteFailed(target_, errno);
         }
         at_ += buffer_.size();
@@ -83,7 +83,7 @@ bool ReadChunks(const MemberSource& source, const Progress& progress, MemberData
     std::vector<std::uint8_t> buffer(kReadChunk);
     std::uint64_t next_report = kProgressStep;
     for (;;) {
-        const ssize_t got = ReadFully(source.fd, buffer.data(), buffer.size());
+        const ssize_t got = base::ReadFully(source.fd, buffer.data(), buffer.size());
         if (got < 0) {
             ReadFailed(source, errno);
         }
@@ -135,7 +135,7 @@ MemberData WriteStored(const MemberSource& source, const MemberTarget& target,
     MemberData d;
     ReadChunks(source, progress, d,
                [&](const std::uint8_t* data, std::size_t n, std::uint64_t offset) {
-                   if (!PwriteAll(target.fd, data, n, data_at + offset)) {
+                   if (!base::PwriteAll(target.fd, data, n, data_at + offset)) {
                        WriteFailed(target, errno);
                    }
                    return true;
@@ -191,7 +191,7 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
     fields.original_size = w.original;
     fields.file_crc = w.crc;
     const std::vector<std::uint8_t> header = BuildLevel2Header(fields);
-    if (!PwriteAll(target.fd, header.data(), header.size(), target.offset)) {
+    if (!base::PwriteAll(target.fd, header.data(), header.size(), target.offset)) {
         WriteFailed(target, errno);
     }
     w.size = header.size() + w.packed;

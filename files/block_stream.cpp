@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/crc32.h"
+#include "base/posix_io.h"
 #include "files/block_schedule.h"
-#include "files/crc32.h"
 #include "files/file_error.h"
 #include "keys/block_transform.h"
 
@@ -182,9 +183,9 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
         }
         const std::uint8_t* plain =
             direction == TransformDirection::kEncrypt ? input.data() : output.data();
-        result.plain_crc32 = Crc32(result.plain_crc32, plain,
-                                   direction == TransformDirection::kEncrypt ? got : produced);
-        if (!WriteAll(out_fd, output.data(), produced)) {
+        result.plain_crc32 = base::Crc32(
+            result.plain_crc32, plain, direction == TransformDirection::kEncrypt ? got : produced);
+        if (!base::WriteAll(out_fd, output.data(), produced)) {
             result.write_failed = true;
             return result;
         }
@@ -241,7 +242,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
     });
     std::thread writer([&] {
         while (const std::optional<Chunk> chunk = write_chunks.Pop()) {
-            if (!write_failed && !WriteAll(out_fd, chunk->data, chunk->size)) {
+            if (!write_failed && !base::WriteAll(out_fd, chunk->data, chunk->size)) {
                 write_failed = true;  // the transforming side stops at its next chunk
             }
             free_outputs.Push(chunk->data);
@@ -266,7 +267,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
         if (in.last) {
             produced.size += cutter.Finish(out + produced.size);
         }
-        crc = encrypt ? Crc32(crc, in.data, in.size) : Crc32(crc, out, produced.size);
+        crc = encrypt ? base::Crc32(crc, in.data, in.size) : base::Crc32(crc, out, produced.size);
         done += in.size;
         free_inputs.Push(in.data);
         write_chunks.Push(produced);
@@ -289,37 +290,12 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
 
 }  // namespace
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw FileError(path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    const ssize_t got = base::ReadFully(fd, data, size);
+    if (got < 0) {
+        throw FileError(path, errno);
     }
-    return got;
+    return static_cast<std::size_t>(got);
 }
 
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,

@@ -33,9 +33,6 @@ StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::size_t buffer_size = kDefaultStreamBuffer,
                              const StreamProgress& progress = {});
 
-// Writes all of data; false on any error.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size);
-
 // Reads until size bytes came or the end of the file; the count read. Throws FileError
 // naming path on a read error.
 std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::size_t size);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/posix_io.h"
 #include "files/block_schedule.h"
 #include "files/encrypted_header.h"
 #include "files/file_error.h"
@@ -40,7 +41,7 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     wait.Begin();
 
     const Header header = BuildHeader(args.code, args.stored_name);
-    if (!WriteAll(output.fd(), header.data(), header.size())) {
+    if (!base::WriteAll(output.fd(), header.data(), header.size())) {
         throw FileError(result.output_path, errno);
     }
     const std::uint64_t total = input.Size();
@@ -53,8 +54,7 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     if (const auto offset = TagOffset(args.code, args.stored_name);
         offset && !stream.write_failed) {
         const auto tag = EncodeTag({stream.plain_length, stream.plain_crc32});
-        tag_written = ::pwrite(output.fd(), tag.data(), tag.size(), static_cast<off_t>(*offset)) ==
-                      static_cast<ssize_t>(tag.size());
+        tag_written = base::PwriteAll(output.fd(), tag.data(), tag.size(), *offset);
     }
     result.outcome = FinishOutput(!stream.write_failed && tag_written, output, ui, wait);
     return result;

@@ -1,6 +1,6 @@
 #include "files/file_error.h"
 
-#include <cstring>
+#include "base/posix_io.h"
 
 namespace morvik::files {
 
@@ -10,6 +10,6 @@ FileError::FileError(std::string path, std::string reason)
       reason_(std::move(reason)) {}
 
 FileError::FileError(std::string path, int error_number)
-    : FileError(std::move(path), std::string(std::strerror(error_number))) {}
+    : FileError(std::move(path), base::ErrnoText(error_number)) {}
 
 }  // namespace morvik::files

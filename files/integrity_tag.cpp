@@ -1,9 +1,9 @@
 #include "files/integrity_tag.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
+#include "base/crc32.h"
+#include "base/little_endian.h"
 #include "keys/name_field.h"
 
 namespace morvik::files {
@@ -19,21 +19,7 @@ std::size_t KeyPartLength(std::string_view code) {
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    return static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(size)));
-}
-
-void PutLittleEndian(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i) {
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-std::uint64_t GetLittleEndian(const std::uint8_t* in, std::size_t bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    }
-    return value;
+    return base::Crc32(0, data, size);
 }
 
 }  // namespace
@@ -49,9 +35,9 @@ std::optional<std::size_t> TagOffset(std::string_view code, std::string_view nam
 std::array<std::uint8_t, kTagSize> EncodeTag(const IntegrityTag& tag) {
     std::array<std::uint8_t, kTagSize> bytes{};
     std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-    PutLittleEndian(bytes.data() + 4, tag.plain_length, 8);
-    PutLittleEndian(bytes.data() + 12, tag.plain_crc32, 4);
-    PutLittleEndian(bytes.data() + 16, Crc32(bytes.data(), 16), 4);
+    base::StoreLe64(bytes, 4, tag.plain_length);
+    base::StoreLe32(bytes, 12, tag.plain_crc32);
+    base::StoreLe32(bytes, 16, Crc32(bytes.data(), 16));
     return bytes;
 }
 
@@ -63,16 +49,14 @@ TagReading ReadTag(const Header& header, std::string_view code) {
     if (offset + kTagSize > kNameMarkerEnd - std::min(name_length, kNameMarkerEnd)) {
         return {};
     }
-    const std::uint8_t* tag = header.data() + offset;
-    if (!std::equal(kMagic.begin(), kMagic.end(), tag)) {
+    const std::span<const std::uint8_t> tag(header.data() + offset, kTagSize);
+    if (!std::equal(kMagic.begin(), kMagic.end(), tag.begin())) {
         return {};
     }
-    if (GetLittleEndian(tag + 16, 4) != Crc32(tag, 16)) {
+    if (base::LoadLe32(tag, 16) != Crc32(tag.data(), 16)) {
         return {TagState::kDamaged, {}};
     }
-    return {
-        TagState::kPresent,
-        {GetLittleEndian(tag + 4, 8), static_cast<std::uint32_t>(GetLittleEndian(tag + 12, 4))}};
+    return {TagState::kPresent, {base::LoadLe64(tag, 4), base::LoadLe32(tag, 12)}};
 }
 
 }  // namespace morvik::files

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/posix_io.h"
+
 namespace morvik::settings {
 
 namespace {
@@ -125,21 +127,6 @@ std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
     return i;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool MakeDirectories(const std::string& dir) {
     if (dir.empty()) {
         return true;
@@ -171,7 +158,7 @@ bool ReplaceFile(const std::string& path, const std::string& data) {
     if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     }
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const bool written = base::WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());

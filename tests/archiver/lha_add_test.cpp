@@ -7,7 +7,7 @@
 #include "archiver/archiver_test_support.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 namespace morvik::archiver {
 namespace {
@@ -28,7 +28,7 @@ struct Listed {
 // Our own view of an archive file, member by member.
 Listed List(const std::string& path) {
     const Bytes all = ReadFileBytes(path);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY));
+    base::UniqueFd fd(::open(path.c_str(), O_RDONLY));
     ArchiveScanner scanner(fd.get(), all.size());
     Listed l;
     ScannedMember m;

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <span>
 
-namespace morvik::archiver {
+namespace morvik::base {
 
-// LHA stores every integer little-endian. Callers check the bounds; these only assemble bytes.
+// Little-endian integers, as LHA headers and the integrity tag store them. Callers check the
+// bounds; these only assemble bytes.
 
 inline std::uint16_t LoadLe16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -34,4 +35,9 @@ inline void StoreLe32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v
     }
 }
 
-}  // namespace morvik::archiver
+inline void StoreLe64(std::span<std::uint8_t> b, std::size_t at, std::uint64_t v) {
+    StoreLe32(b, at, static_cast<std::uint32_t>(v));
+    StoreLe32(b, at + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+}  // namespace morvik::base

@@ -1,4 +1,4 @@
-#include "archiver/posix_file.h"
+#include "base/posix_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace morvik::archiver {
+namespace morvik::base {
 
 void UniqueFd::Reset(int fd) {
     if (fd_ >= 0) {
@@ -107,4 +107,4 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-}  // namespace morvik::archiver
+}  // namespace morvik::base

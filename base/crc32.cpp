@@ -1,4 +1,4 @@
-#include "files/crc32.h"
+#include "base/crc32.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #define MORVIK_HAVE_CLMUL_CRC 1
 #endif
 
-namespace morvik::files {
+namespace morvik::base {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t siz
     return TableCrc32(crc, data, size);
 }
 
-}  // namespace morvik::files
+}  // namespace morvik::base

@@ -1,4 +1,4 @@
-#include "files/crc32.h"
+#include "base/crc32.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace morvik::files {
+namespace morvik::base {
 namespace {
 
 TEST(Crc32, EqualsZlibForEveryLengthOffsetAndStartValue) {
@@ -37,4 +37,4 @@ TEST(Crc32, ContinuesAcrossPieces) {
 }
 
 }  // namespace
-}  // namespace morvik::files
+}  // namespace morvik::base

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace morvik::files {
+namespace morvik::base {
 
 // CRC-32 as zlib computes it (the IEEE polynomial, reflected, with the usual inversion),
 // continued from a previous value: Crc32(Crc32(0, a), b) is the CRC of a followed by b. On
@@ -11,4 +11,4 @@ namespace morvik::files {
 // than zlib's table method; the integrity tag of every encrypted file needs it at I/O speed.
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
 
-}  // namespace morvik::files
+}  // namespace morvik::base

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace morvik::archiver {
+namespace morvik::base {
 
 // Owns one file descriptor and closes it once.
 class UniqueFd {
@@ -54,4 +54,4 @@ std::string ErrnoText(int error_number);
 // The process's file-creation mask, read without changing it (Linux /proc), or 022.
 mode_t CurrentUmask();
 
-}  // namespace morvik::archiver
+}  // namespace morvik::base
