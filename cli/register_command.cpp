@@ -20,8 +20,15 @@ int RunRegister(CliContext& context) {
         context.err << "vembra-cli register: takes no file names (see --help)\n";
         return kExitUsage;
     }
-    // Asked before the password is typed, so that nobody types one for nothing.
-    if (!arguments->Has("--force") && !context.profile.Get(settings::kOwnerCode).empty()) {
+    // Asked before the password is typed, so that nobody types one for nothing. A settings
+    // file that cannot be read cannot say whether a code is registered.
+    const settings::StringRead owner = context.profile.Read(settings::kOwnerCode);
+    if (!owner.ok) {
+        context.err << "vembra-cli: " << context.profile.path()
+                    << ": the settings file cannot be read: " << owner.reason << '\n';
+        return kExitFailed;
+    }
+    if (!arguments->Has("--force") && !owner.value.empty()) {
         context.err << "vembra-cli: a public key code is already registered in "
                     << context.profile.path() << "; --force replaces it\n";
         return kExitFailed;
@@ -44,9 +51,10 @@ int RunRegister(CliContext& context) {
         context.err << "vembra-cli: no public key code can be derived from this password\n";
         return kExitFailed;
     }
-    if (!context.profile.Write(settings::kOwnerCode, *code)) {
+    if (const settings::WriteResult written = context.profile.Write(settings::kOwnerCode, *code);
+        !written.ok) {
         context.err << "vembra-cli: " << context.profile.path()
-                    << ": the settings file cannot be written\n";
+                    << ": the settings file cannot be written: " << written.reason << '\n';
         return kExitFailed;
     }
     context.out << *code << '\n';

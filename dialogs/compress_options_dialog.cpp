@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "dialogs/settings_notice.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
 
@@ -56,14 +57,22 @@ void CCompressOptionsDlg::OnOK() {
 }
 
 void CCompressOptionsDlg::OnSave() {
+    // One notice per press, for the first write that failed.
+    settings::WriteResult result;
+    auto keep_first_failure = [&result](settings::WriteResult written) {
+        if (result.ok) {
+            result = std::move(written);
+        }
+    };
     if (const auto value = ReadRadioGroup(res::IDC_EACH_FILE, kModeChoices)) {
         m_nLhaMode = static_cast<std::int16_t>(*value);
-        profile_.Write(settings::kLhaMode, m_nLhaMode);
+        keep_first_failure(profile_.Write(settings::kLhaMode, m_nLhaMode));
     }
-    profile_.Write(settings::kLhaCompress,
-                   ItemAs<QCheckBox>(res::IDC_LHA_COMPRESS)->isChecked() ? 1 : 0);
-    profile_.Write(settings::kLhaExtract,
-                   ItemAs<QCheckBox>(res::IDC_LHA_EXTRACT)->isChecked() ? 1 : 0);
+    keep_first_failure(profile_.Write(
+        settings::kLhaCompress, ItemAs<QCheckBox>(res::IDC_LHA_COMPRESS)->isChecked() ? 1 : 0));
+    keep_first_failure(profile_.Write(
+        settings::kLhaExtract, ItemAs<QCheckBox>(res::IDC_LHA_EXTRACT)->isChecked() ? 1 : 0));
+    ReportSettingsWrite(result, profile_, message_boxes());
 }
 
 }  // namespace morvik::dialogs

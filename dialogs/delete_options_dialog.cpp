@@ -1,5 +1,6 @@
 #include "dialogs/delete_options_dialog.h"
 
+#include "dialogs/settings_notice.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
 
@@ -36,14 +37,22 @@ void CDeleteOptionsDlg::OnOK() {
 }
 
 void CDeleteOptionsDlg::OnSave() {
+    // One notice per press, for the first write that failed.
+    settings::WriteResult result;
+    auto keep_first_failure = [&result](settings::WriteResult written) {
+        if (result.ok) {
+            result = std::move(written);
+        }
+    };
     if (const auto value = ReadRadioGroup(res::IDC_KEEP_ORIGINAL, kDeleteChoices)) {
         m_nDeleteOriginal = static_cast<std::int16_t>(*value);
-        profile_.Write(settings::kDeleteOriginal, m_nDeleteOriginal);
+        keep_first_failure(profile_.Write(settings::kDeleteOriginal, m_nDeleteOriginal));
     }
     if (const auto value = ReadRadioGroup(res::IDC_KEEP_ENCRYPTED, kDeleteChoices)) {
         m_nDeleteEncrypted = static_cast<std::int16_t>(*value);
-        profile_.Write(settings::kDeleteEncrypted, m_nDeleteEncrypted);
+        keep_first_failure(profile_.Write(settings::kDeleteEncrypted, m_nDeleteEncrypted));
     }
+    ReportSettingsWrite(result, profile_, message_boxes());
 }
 
 }  // namespace morvik::dialogs

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "dialogs/password_text.h"
+#include "dialogs/settings_notice.h"
 #include "framework/resource_text.h"
 #include "keys/key_code.h"
 #include "res/resource_ids.h"
@@ -75,16 +76,24 @@ void CPasswordRegisterDlg::OnOK() {
         return;
     }
     const std::string code = m_strCode.toStdString();
-    if (!profile_.Get(settings::kOwnerCode).empty()) {
-        if (message_boxes().Show(MessageKind::kQuestion, ResourceString(res::IDS_OVERWRITE_CODE)) ==
+    // A file that cannot be read cannot say whether a code is registered; asking nothing and
+    // writing would lose the registered one. The dialog stays open, as it does when the
+    // write fails: it ends with IDOK only when OWNER holds what the caller will take.
+    const settings::StringRead owner = profile_.Read(settings::kOwnerCode);
+    if (!owner.ok) {
+        ReportSettingsRead(owner.reason, profile_, message_boxes());
+        return;
+    }
+    if (!owner.value.empty() &&
+        message_boxes().Show(MessageKind::kQuestion, ResourceString(res::IDS_OVERWRITE_CODE)) !=
             res::IDYES) {
-            profile_.Write(settings::kOwnerCode, code);
-        }
         EndDialog(res::IDOK);
         return;
     }
-    profile_.Write(settings::kOwnerCode, code);
-    EndDialog(res::IDOK);
+    if (ReportSettingsWrite(profile_.Write(settings::kOwnerCode, code), profile_,
+                            message_boxes())) {
+        EndDialog(res::IDOK);
+    }
 }
 
 }  // namespace morvik::dialogs

@@ -114,13 +114,13 @@ void RenderDialogs(Renderer& renderer, const settings::Profile& profile) {
         SaveDialog(renderer, dialog, QStringLiteral("125-startup-password"));
     }
     {
-        profile.Write(settings::kHidePasswordInput, 1);
+        (void)profile.Write(settings::kHidePasswordInput, 1);
         CStartupPasswordDlg dialog(profile, boxes);
         dialog.Open();
         dialog.ItemAs<QLineEdit>(res::IDC_PASSWORD)->setText(QStringLiteral("swordfish"));
         renderer.Save(dialog, QStringLiteral("dialog-125-startup-password-hidden"));
         dialog.hide();
-        profile.Write(settings::kHidePasswordInput, 0);
+        (void)profile.Write(settings::kHidePasswordInput, 0);
     }
     {
         CPasswordRegisterDlg dialog(profile, boxes);

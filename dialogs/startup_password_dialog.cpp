@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "dialogs/password_text.h"
+#include "dialogs/settings_notice.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
 
@@ -42,7 +43,9 @@ void CStartupPasswordDlg::OnHideInput() {
     m_bHideInput = m_bHideInput == 0 ? 1 : 0;
     ShowMasked(m_bHideInput == 1);
     ItemAs<QLineEdit>(res::IDC_PASSWORD)->setFocus(Qt::OtherFocusReason);
-    profile_.Write(settings::kHidePasswordInput, m_bHideInput);
+    // The choice still applies to this run when it cannot be stored.
+    ReportSettingsWrite(profile_.Write(settings::kHidePasswordInput, m_bHideInput), profile_,
+                        message_boxes());
 }
 
 void CStartupPasswordDlg::ShowMasked(bool masked) {

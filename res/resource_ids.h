@@ -113,6 +113,9 @@ inline constexpr int IDS_OVERWRITE_CODE = 1004;
 inline constexpr int IDS_PASSWORD_NOT_CP932 = 1005;
 inline constexpr int IDS_DRIVE_CHANGE_FAILED = 1006;
 inline constexpr int IDS_ARCHIVE_NAME_PROMPT = 1007;
+// %1 the settings file, %2 the system's reason.
+inline constexpr int IDS_SETTINGS_WRITE_FAILED = 1008;
+inline constexpr int IDS_SETTINGS_READ_FAILED = 1009;
 
 inline constexpr int IDS_TITLE_RESTORE = 1010;
 inline constexpr int IDS_TITLE_ENCRYPT = 1011;

@@ -29,6 +29,8 @@ constexpr std::array kStrings = {
     StringResource{IDS_ARCHIVE_NAME_PROMPT,
                    "\u3000 \"まとめて圧縮\"のオプションが指定されています。"
                    "暗号化後のファイル名を入力して下さい。(\"＊\"部分を指定して下さい。)"},
+    StringResource{IDS_SETTINGS_WRITE_FAILED, "設定ファイル\"%1\"に書き込めませんでした。\n%2"},
+    StringResource{IDS_SETTINGS_READ_FAILED, "設定ファイル\"%1\"を読み込めませんでした。\n%2"},
 
     // Window titles of the drag-and-drop processing modes.
     StringResource{IDS_TITLE_RESTORE, "復元"},

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "base/posix_io.h"
@@ -82,16 +80,51 @@ struct Content {
     bool crlf = false;  // the file ends its lines with "\r\n"
 };
 
-std::optional<Content> Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string data = buffer.str();
-
+// Reads the whole file. Opened without blocking, so that a FIFO put in the file's place
+// cannot hang the program, and read only when it is a regular file.
+struct Loaded {
+    ReadResult::Status status = ReadResult::Status::kMissing;
     Content content;
+    std::string reason;
+};
+
+Loaded Load(const std::string& path) {
+    Loaded loaded;
+    const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno != ENOENT) {
+            loaded.status = ReadResult::Status::kFailed;
+            loaded.reason = base::ErrnoText(errno);
+        }
+        return loaded;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        loaded.status = ReadResult::Status::kFailed;
+        loaded.reason = base::ErrnoText(errno);
+        return loaded;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        loaded.status = ReadResult::Status::kFailed;
+        loaded.reason = S_ISDIR(st.st_mode) ? base::ErrnoText(EISDIR) : "not a regular file";
+        return loaded;
+    }
+    std::string data;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = base::ReadFully(fd.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            loaded.status = ReadResult::Status::kFailed;
+            loaded.reason = base::ErrnoText(errno);
+            return loaded;
+        }
+        data.append(chunk, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof chunk) {
+            break;
+        }
+    }
+
+    Content& content = loaded.content;
     std::vector<std::string> raw;
     std::size_t start = 0;
     while (start < data.size()) {
@@ -106,7 +139,12 @@ std::optional<Content> Load(const std::string& path) {
     content.crlf = !raw.empty() && !raw.front().empty() && raw.front().back() == '\r';
     // Classify after the strings have their final home: the views point into them.
     content.lines = Classify(std::move(raw));
-    return content;
+    loaded.status = ReadResult::Status::kFound;
+    return loaded;
+}
+
+bool HasLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 // Index of the first section header named `section`, or lines.size().
@@ -133,7 +171,11 @@ bool MakeDirectories(const std::string& dir) {
     }
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) {
-        return S_ISDIR(st.st_mode);
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        return true;
     }
     const std::size_t slash = dir.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) {
@@ -142,61 +184,80 @@ bool MakeDirectories(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& data) {
+WriteResult Failure(int error_number) {
+    return WriteResult{false, base::ErrnoText(error_number)};
+}
+
+WriteResult ReplaceFile(const std::string& path, const std::string& data) {
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) {
-        return false;
+        return Failure(errno);
     }
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temp = dir + "/." + name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        return false;
+        return Failure(errno);
     }
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     }
-    const bool written = base::WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    int error_number = 0;
+    if (!base::WriteAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) {
+        error_number = errno;
     }
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (::close(fd) != 0 && error_number == 0) {
+        error_number = errno;
+    }
+    if (error_number == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error_number = errno;
+    }
+    if (error_number != 0) {
+        ::unlink(temp.c_str());
+        return Failure(error_number);
+    }
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {
         ::fsync(dir_fd);
         ::close(dir_fd);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::optional<std::string> ReadIniValue(const std::string& path, std::string_view section,
-                                        std::string_view key) {
-    const std::optional<Content> content = Load(path);
-    if (!content) {
-        return std::nullopt;
+ReadResult ReadIniValue(const std::string& path, std::string_view section, std::string_view key) {
+    const Loaded loaded = Load(path);
+    if (loaded.status != ReadResult::Status::kFound) {
+        return ReadResult{loaded.status, {}, loaded.reason};
     }
-    const std::vector<Line>& lines = content->lines;
+    const std::vector<Line>& lines = loaded.content.lines;
     const std::size_t header = FindSection(lines, section);
     if (header == lines.size()) {
-        return std::nullopt;
+        return {};
     }
     const std::size_t end = SectionEnd(lines, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         if (lines[i].kind == Line::Kind::kEntry && EqualsIgnoreCase(lines[i].name, key)) {
-            return std::string(lines[i].value);
+            return ReadResult{ReadResult::Status::kFound, std::string(lines[i].value), {}};
         }
     }
-    return std::nullopt;
+    return {};
 }
 
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view value) {
-    Content content = Load(path).value_or(Content{});
+WriteResult WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view value) {
+    if (HasLineEnd(section) || HasLineEnd(key) || HasLineEnd(value)) {
+        return WriteResult{false, "the value holds a line end"};
+    }
+    Loaded loaded = Load(path);
+    if (loaded.status == ReadResult::Status::kFailed) {
+        // Writing now would replace whatever the file holds with this one key.
+        return WriteResult{false, loaded.reason};
+    }
+    Content& content = loaded.content;
     std::vector<std::string> out;
     out.reserve(content.lines.size() + 2);
     for (const Line& line : content.lines) {

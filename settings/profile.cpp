@@ -42,25 +42,29 @@ std::string ConfigDirectory() {
 
 std::uint16_t Profile::GetProfileInt(std::string_view section, std::string_view key,
                                      int default_value) const {
-    const std::optional<std::string> value = ReadIniValue(path_, section, key);
-    return value ? LeadingDigits(*value) : static_cast<std::uint16_t>(default_value);
+    const ReadResult read = ReadIniValue(path_, section, key);
+    return read.status == ReadResult::Status::kFound ? LeadingDigits(read.value)
+                                                     : static_cast<std::uint16_t>(default_value);
 }
 
 std::string Profile::GetProfileString(std::string_view section, std::string_view key,
                                       std::string_view default_value) const {
-    std::string value = ReadIniValue(path_, section, key).value_or(std::string(default_value));
+    ReadResult read = ReadIniValue(path_, section, key);
+    std::string value = read.status == ReadResult::Status::kFound ? std::move(read.value)
+                                                                  : std::string(default_value);
     if (value.size() > kMaxStringLength) {
         value.resize(kMaxStringLength);
     }
     return value;
 }
 
-bool Profile::WriteProfileInt(std::string_view section, std::string_view key, int value) const {
+WriteResult Profile::WriteProfileInt(std::string_view section, std::string_view key,
+                                     int value) const {
     return WriteIniValue(path_, section, key, std::to_string(static_cast<std::int16_t>(value)));
 }
 
-bool Profile::WriteProfileString(std::string_view section, std::string_view key,
-                                 std::string_view value) const {
+WriteResult Profile::WriteProfileString(std::string_view section, std::string_view key,
+                                        std::string_view value) const {
     return WriteIniValue(path_, section, key, value);
 }
 
@@ -72,12 +76,26 @@ std::string Profile::Get(const StringSetting& setting) const {
     return GetProfileString(setting.section, setting.key, setting.default_value);
 }
 
-bool Profile::Write(const IntSetting& setting, int value) const {
+WriteResult Profile::Write(const IntSetting& setting, int value) const {
     return WriteProfileInt(setting.section, setting.key, value);
 }
 
-bool Profile::Write(const StringSetting& setting, std::string_view value) const {
+WriteResult Profile::Write(const StringSetting& setting, std::string_view value) const {
     return WriteProfileString(setting.section, setting.key, value);
+}
+
+StringRead Profile::Read(const StringSetting& setting) const {
+    ReadResult read = ReadIniValue(path_, setting.section, setting.key);
+    if (read.failed()) {
+        return StringRead{false, {}, std::move(read.reason)};
+    }
+    std::string value = read.status == ReadResult::Status::kFound
+                            ? std::move(read.value)
+                            : std::string(setting.default_value);
+    if (value.size() > kMaxStringLength) {
+        value.resize(kMaxStringLength);
+    }
+    return StringRead{true, std::move(value), {}};
 }
 
 std::string SettingsPathForProgram(std::string_view program_path) {

@@ -46,7 +46,7 @@ class CliFilesTest : public ::testing::Test {
     const TempDir& dir() const { return dir_; }
 
     void SetOwner(const std::string& code) {
-        settings::Profile(dir_ / "vembra.ini").Write(settings::kOwnerCode, code);
+        EXPECT_TRUE(settings::Profile(dir_ / "vembra.ini").Write(settings::kOwnerCode, code).ok);
     }
 
     // Runs vembra-cli in the test's directory.

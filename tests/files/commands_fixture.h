@@ -31,7 +31,7 @@ class CommandsTest : public ::testing::Test {
         ui_.working_directory_label = Work();
         ui_.current_directory = Cwd();
         state_.m_strOwnerCode = kOwner;
-        profile_.Write(settings::kOwnerCode, kOwner);
+        EXPECT_TRUE(profile_.Write(settings::kOwnerCode, kOwner).ok);
     }
 
     std::string Work(const std::string& name = "") const { return Sub("work", name); }

@@ -41,7 +41,7 @@ TEST_F(DropBatch, WithNoModeSelectedNothingHappens) {
 
 TEST_F(DropBatch, SimpleJobWithoutAnOwnerCodeOnlyTellsSo) {
     Mode(false, true, false);
-    profile_.Write(settings::kOwnerCode, "");
+    ASSERT_TRUE(profile_.Write(settings::kOwnerCode, "").ok);
     commands_.OnDropFiles(Files({"a", "b"}));
     EXPECT_EQ(ui_.Shown(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));

@@ -53,7 +53,7 @@ TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
 }
 
 TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
-    profile_.Write(settings::kOwnerCode, "");
+    ASSERT_TRUE(profile_.Write(settings::kOwnerCode, "").ok);
     commands_.OnFileSimpleEncrypt();
     EXPECT_EQ(Messages(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
 }
@@ -61,7 +61,7 @@ TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
 TEST_F(EncryptCommand, SimpleEncryptionReadsTheOwnerCodeAtEveryRun) {
     WriteFile(Data("a"), "first");
     state_.m_nDeleteOriginal = 0;
-    profile_.Write(settings::kOwnerCode, "NewCode");
+    ASSERT_TRUE(profile_.Write(settings::kOwnerCode, "NewCode").ok);
     ui_.open_files.push_back(Data("a"));
     commands_.OnFileSimpleEncrypt();
     EXPECT_EQ(Decrypt(Work("a.AN"), "NewCode").second, "first");

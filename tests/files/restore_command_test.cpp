@@ -111,7 +111,7 @@ TEST_F(RestoreCommand, AnExistingTargetIsNeverOverwritten) {
 }
 
 TEST_F(RestoreCommand, UsesTheCodeOfStartUpNotANewlyRegisteredOne) {
-    profile_.Write(settings::kOwnerCode, "Registered2");
+    ASSERT_TRUE(profile_.Write(settings::kOwnerCode, "Registered2").ok);
     MakeEncrypted(Other("n.AN"), "Registered2", "n", "new code");
     ui_.open_files.push_back(Other("n.AN"));
     commands_.OnFileRestore();

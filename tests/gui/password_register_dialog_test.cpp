@@ -114,7 +114,7 @@ TEST_F(PasswordRegisterDialogTest, WithARegisteredCodeNoKeepsItAndYesReplacesIt)
         bool replaced;
     };
     for (const Case c : {Case{res::IDNO, false}, Case{res::IDYES, true}}) {
-        profile.WriteProfileString("PUBCODE LIST", "OWNER", "OLDCODE");
+        ASSERT_TRUE(profile.WriteProfileString("PUBCODE LIST", "OWNER", "OLDCODE").ok);
         testing::ScriptedMessageBoxes answers;
         answers.Answer(c.answer);
         CPasswordRegisterDlg run(profile, answers);

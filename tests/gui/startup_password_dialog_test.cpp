@@ -33,7 +33,7 @@ TEST_F(StartupPasswordDialogTest, OpensShowingTheTextWithoutAStoredChoice) {
 }
 
 TEST_F(StartupPasswordDialogTest, AnyNonZeroStoredValueMasksAndOneClickShowsAndStoresZero) {
-    profile.WriteProfileString("DEFAUTL", "PASSINPUT", "7");
+    ASSERT_TRUE(profile.WriteProfileString("DEFAUTL", "PASSINPUT", "7").ok);
     CStartupPasswordDlg dialog(profile, boxes);
     dialog.Open();
     EXPECT_TRUE(HideBox(dialog)->isChecked());

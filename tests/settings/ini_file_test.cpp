@@ -1,7 +1,10 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "base/posix_io.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +14,21 @@ namespace {
 using morvik::testing::ReadFile;
 using morvik::testing::TempDir;
 using morvik::testing::WriteFile;
+using Status = ReadResult::Status;
+
+// The value of a read that found its key; "(not found)" otherwise.
+bool WriteOk(const std::string& path, std::string_view section, std::string_view key,
+             std::string_view value) {
+    return WriteIniValue(path, section, key, value).ok;
+}
+
+std::string base_text(int error_number) {
+    return morvik::base::ErrnoText(error_number);
+}
+
+std::string Found(const ReadResult& read) {
+    return read.status == Status::kFound ? read.value : "(not found)";
+}
 
 TEST(IniFile, LooksUpSectionsAndKeysWithoutRegardToCaseAndBlanks) {
     TempDir dir;
@@ -24,11 +42,11 @@ TEST(IniFile, LooksUpSectionsAndKeysWithoutRegardToCaseAndBlanks) {
               "lha-a=2\n"
               "[DEFAULT]\n"
               "EXTRA=second section of the same name is never read\n");
-    EXPECT_EQ(ReadIniValue(path, "DEFAULT", "PATH"), "/home/u/work");
-    EXPECT_EQ(ReadIniValue(path, "default", "lha-a"), "1");  // the first key wins
-    EXPECT_EQ(ReadIniValue(path, "DEFAULT", "EXTRA"), std::nullopt);
-    EXPECT_EQ(ReadIniValue(path, "DEFAUTL", "PATH"), std::nullopt);
-    EXPECT_EQ(ReadIniValue(dir / "missing.ini", "DEFAULT", "PATH"), std::nullopt);
+    EXPECT_EQ(Found(ReadIniValue(path, "DEFAULT", "PATH")), "/home/u/work");
+    EXPECT_EQ(Found(ReadIniValue(path, "default", "lha-a")), "1");  // the first key wins
+    EXPECT_EQ(ReadIniValue(path, "DEFAULT", "EXTRA").status, Status::kMissing);
+    EXPECT_EQ(ReadIniValue(path, "DEFAUTL", "PATH").status, Status::kMissing);
+    EXPECT_EQ(ReadIniValue(dir / "missing.ini", "DEFAULT", "PATH").status, Status::kMissing);
 }
 
 TEST(IniFile, WritesInPlaceAndLeavesEveryOtherLineAlone) {
@@ -41,9 +59,9 @@ TEST(IniFile, WritesInPlaceAndLeavesEveryOtherLineAlone) {
               "\n"
               "[Other]\n"
               "x=1 ; not a comment here\n");
-    ASSERT_TRUE(WriteIniValue(path, "pubcode list", "OWNER", "NEW"));
-    ASSERT_TRUE(WriteIniValue(path, "PUBCODE LIST", "SECOND", "2"));
-    ASSERT_TRUE(WriteIniValue(path, "DEFAUTL", "WX", "300"));
+    ASSERT_TRUE(WriteOk(path, "pubcode list", "OWNER", "NEW"));
+    ASSERT_TRUE(WriteOk(path, "PUBCODE LIST", "SECOND", "2"));
+    ASSERT_TRUE(WriteOk(path, "DEFAUTL", "WX", "300"));
     EXPECT_EQ(ReadFile(path),
               "; keep me\n"
               "[PUBCODE LIST]\n"
@@ -60,16 +78,16 @@ TEST(IniFile, KeepsWindowsLineEndings) {
     TempDir dir;
     const std::string path = dir / "a.ini";
     WriteFile(path, "[A]\r\nk=v\r\n");
-    ASSERT_TRUE(WriteIniValue(path, "A", "k", "w"));
-    ASSERT_TRUE(WriteIniValue(path, "B", "n", "1"));
+    ASSERT_TRUE(WriteOk(path, "A", "k", "w"));
+    ASSERT_TRUE(WriteOk(path, "B", "n", "1"));
     EXPECT_EQ(ReadFile(path), "[A]\r\nk=w\r\n[B]\r\nn=1\r\n");
-    EXPECT_EQ(ReadIniValue(path, "A", "K"), "w");
+    EXPECT_EQ(Found(ReadIniValue(path, "A", "K")), "w");
 }
 
 TEST(IniFile, CreatesTheFileAndItsDirectoriesOnTheFirstWrite) {
     TempDir dir;
     const std::string path = dir / "config/deeper/vembra.ini";
-    ASSERT_TRUE(WriteIniValue(path, "PUBCODE LIST", "OWNER", "CODE"));
+    ASSERT_TRUE(WriteOk(path, "PUBCODE LIST", "OWNER", "CODE"));
     EXPECT_EQ(ReadFile(path), "[PUBCODE LIST]\nOWNER=CODE\n");
 }
 
@@ -79,10 +97,97 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     WriteFile(path, "[A]\nk=v\n");
     {
         const morvik::testing::FileSizeLimit limit(4);
-        EXPECT_FALSE(WriteIniValue(path, "A", "k", "a longer value"));
+        const WriteResult result = WriteIniValue(path, "A", "k", "a longer value");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, base_text(EFBIG));
     }
     EXPECT_EQ(ReadFile(path), "[A]\nk=v\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A value with a line end would write lines of its own: a folder name ending in
+// "\n[PUBCODE LIST]\nOWNER=x" stored as PATH would register another owner.
+TEST(IniFile, RefusesLineEndsAnywhereAndWritesNothing) {
+    struct Case {
+        std::string_view section, key, value;
+    };
+    const Case cases[] = {
+        {"DEFAULT", "PATH", "/home/u\n[PUBCODE LIST]\nOWNER=x"},
+        {"DEFAULT", "PATH", "/home/u\r[PUBCODE LIST]"},
+        {"DEFAULT", "PATH", "ends with a line end\n"},
+        {"DEFAULT", "PATH\nOWNER", "x"},
+        {"DEFAULT]\n[PUBCODE LIST", "OWNER", "x"},
+    };
+    TempDir dir;
+    const std::string path = dir / "a.ini";
+    WriteFile(path, "[PUBCODE LIST]\nOWNER=mine\n");
+    for (const Case& c : cases) {
+        const WriteResult result = WriteIniValue(path, c.section, c.key, c.value);
+        EXPECT_FALSE(result.ok) << c.value;
+        EXPECT_FALSE(result.reason.empty());
+    }
+    EXPECT_EQ(ReadFile(path), "[PUBCODE LIST]\nOWNER=mine\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.ini"));
+    EXPECT_FALSE(WriteIniValue(dir / "b.ini", "DEFAULT", "PATH", "a\nb").ok);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.ini"));
+}
+
+// Only a file that does not exist is missing. Any other failure to read it is an error, and a
+// write must not then replace the file with a one-key file.
+class UnreadableSettings : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    struct Place {
+        std::string name;
+        std::string path;
+    };
+
+    // Settings paths that exist or cannot be looked at, and cannot be read as a file.
+    std::vector<Place> Places() {
+        std::vector<Place> places;
+        places.push_back({"a directory", dir / "dir.ini"});
+        std::filesystem::create_directory(places.back().path);
+        WriteFile(dir / "plain", "x");
+        places.push_back({"below a regular file (ENOTDIR)", dir / "plain/vembra.ini"});
+        places.push_back({"a FIFO", dir / "fifo.ini"});
+        EXPECT_EQ(::mkfifo(places.back().path.c_str(), 0600), 0);
+        if (::geteuid() != 0) {  // root reads a file whatever its mode says
+            places.push_back({"a file without read permission (EACCES)", dir / "locked.ini"});
+            WriteFile(places.back().path, "[PUBCODE LIST]\nOWNER=mine\n");
+            ::chmod(places.back().path.c_str(), 0200);
+        }
+        return places;
+    }
+};
+
+TEST_F(UnreadableSettings, ReadingFailsWithAReasonInsteadOfReportingAMissingKey) {
+    for (const Place& place : Places()) {
+        // A FIFO without a writer would block a plain open for ever.
+        const ReadResult read = ReadIniValue(place.path, "PUBCODE LIST", "OWNER");
+        EXPECT_EQ(read.status, Status::kFailed) << place.name;
+        EXPECT_FALSE(read.reason.empty()) << place.name;
+    }
+}
+
+TEST_F(UnreadableSettings, WritingIsRefusedAndTheFileStaysAsItWas) {
+    for (const Place& place : Places()) {
+        struct stat before {};
+        const bool existed = ::lstat(place.path.c_str(), &before) == 0;
+        const WriteResult result = WriteIniValue(place.path, "PUBCODE LIST", "OWNER", "NEW");
+        EXPECT_FALSE(result.ok) << place.name;
+        EXPECT_FALSE(result.reason.empty()) << place.name;
+        struct stat after {};
+        EXPECT_EQ(::lstat(place.path.c_str(), &after) == 0, existed) << place.name;
+        if (existed) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << place.name;
+            EXPECT_EQ(after.st_mode, before.st_mode) << place.name;
+        }
+    }
+    // No temporary file was left behind either.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 }  // namespace

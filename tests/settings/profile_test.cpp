@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ProfileIntValues,
 TEST(Profile, WritesIntegersAsSigned16BitText) {
     TempDir dir;
     const Profile profile(dir / "v.ini");
-    ASSERT_TRUE(profile.Write(kWindowWidth, 300));
-    ASSERT_TRUE(profile.WriteProfileInt("DEFAULT", "N", 65535));
+    ASSERT_TRUE(profile.Write(kWindowWidth, 300).ok);
+    ASSERT_TRUE(profile.WriteProfileInt("DEFAULT", "N", 65535).ok);
     EXPECT_EQ(profile.Get(kWindowWidth), 300);
     EXPECT_EQ(ReadFile(profile.path()), "[DEFAUTL]\nWX=300\n[DEFAULT]\nN=-1\n");
 }
@@ -62,7 +62,7 @@ TEST(Profile, TheTwoSimilarSectionsAreDistinct) {
     WriteFile(dir / "v.ini", "[DEFAULT]\nWX=300\n");
     const Profile profile(dir / "v.ini");
     EXPECT_EQ(profile.Get(kWindowWidth), 168);
-    profile.Write(kWindowWidth, 200);
+    ASSERT_TRUE(profile.Write(kWindowWidth, 200).ok);
     EXPECT_EQ(profile.Get(kWindowWidth), 200);
     EXPECT_EQ(profile.GetProfileInt("DEFAULT", "WX", 0), 300);
 }
@@ -70,16 +70,50 @@ TEST(Profile, TheTwoSimilarSectionsAreDistinct) {
 TEST(Profile, StringsAreCutTo259Characters) {
     TempDir dir;
     const Profile profile(dir / "v.ini");
-    profile.Write(kBrowserPath, std::string(300, 'x'));
+    ASSERT_TRUE(profile.Write(kBrowserPath, std::string(300, 'x')).ok);
     EXPECT_EQ(profile.Get(kBrowserPath), std::string(259, 'x'));
 }
 
 TEST(Profile, EveryReadSeesTheFileAsItIsNow) {
     TempDir dir;
     const Profile profile(dir / "v.ini");
-    profile.Write(kOwnerCode, "FIRST");
+    ASSERT_TRUE(profile.Write(kOwnerCode, "FIRST").ok);
     WriteFile(profile.path(), "[PUBCODE LIST]\nOWNER=CHANGED\n");
     EXPECT_EQ(profile.Get(kOwnerCode), "CHANGED");
+}
+
+TEST(Profile, ReadTellsAMissingKeyFromAFileThatCannotBeRead) {
+    TempDir dir;
+    const Profile missing(dir / "none.ini");
+    const StringRead nothing = missing.Read(kOwnerCode);
+    EXPECT_TRUE(nothing.ok);
+    EXPECT_EQ(nothing.value, "");
+
+    WriteFile(dir / "v.ini", "[PUBCODE LIST]\nOWNER=" + std::string(300, 'c') + "\n");
+    const StringRead found = Profile(dir / "v.ini").Read(kOwnerCode);
+    EXPECT_TRUE(found.ok);
+    EXPECT_EQ(found.value, std::string(259, 'c'));
+
+    std::filesystem::create_directory(dir / "dir.ini");
+    const Profile unreadable(dir / "dir.ini");
+    const StringRead failed = unreadable.Read(kOwnerCode);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.reason.empty());
+    // The plain reads serve display only: they give the default.
+    EXPECT_EQ(unreadable.Get(kWindowWidth), 168);
+    EXPECT_EQ(unreadable.Get(kOwnerCode), "");
+    // And no write can then put a one-key file in the place of what is there.
+    const WriteResult written = unreadable.Write(kOwnerCode, "NEW");
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.reason, failed.reason);
+}
+
+TEST(Profile, AStringWithALineEndIsRefused) {
+    TempDir dir;
+    const Profile profile(dir / "v.ini");
+    ASSERT_TRUE(profile.Write(kOwnerCode, "MINE").ok);
+    EXPECT_FALSE(profile.Write(kBrowserPath, "/home/u\n[PUBCODE LIST]\nOWNER=x").ok);
+    EXPECT_EQ(ReadFile(profile.path()), "[PUBCODE LIST]\nOWNER=MINE\n");
 }
 
 // Sets an environment variable for one scope and puts the old value back afterwards.
