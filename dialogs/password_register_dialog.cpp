@@ -1,5 +1,6 @@
 #include "dialogs/password_register_dialog.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include "dialogs/password_text.h"
@@ -19,6 +20,12 @@ CPasswordRegisterDlg::CPasswordRegisterDlg(const settings::Profile& profile,
     : TemplateDialog(res::IDD_PASSWORD_REGISTER, message_boxes, parent), profile_(profile) {
     // Attached here as well as in the exchange, so that the handlers never meet a null field.
     m_editCode = ItemAs<QLineEdit>(res::IDC_CODE);
+    // The code is what OK registers: it changes only with the password field. Read-only from
+    // the start, not only from its first focus, so that nothing dropped on it, pasted into
+    // it or composed by an input method before it ever had the focus can alter it.
+    m_editCode->setReadOnly(true);
+    m_editCode->setAcceptDrops(false);
+    m_editCode->installEventFilter(this);
     OnEditChange(res::IDC_PASSWORD, [this] { OnChangePassword(); });
     OnSetFocus(res::IDC_CODE, [this] { OnSetFocusCode(); });
 }
@@ -56,6 +63,26 @@ void CPasswordRegisterDlg::OnChangePassword() {
     }
 }
 
+bool CPasswordRegisterDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A read-only line edit still takes a committed input-method text; nothing but the
+    // password field may change the code.
+    if (watched == m_editCode) {
+        switch (event->type()) {
+            case QEvent::InputMethod:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                event->ignore();
+                return true;
+            default:
+                break;
+        }
+    }
+    return TemplateDialog::eventFilter(watched, event);
+}
+
+// The field is read-only from construction on; the handler stays as the one place where the
+// template's own rule, read-only once focused, is stated.
 void CPasswordRegisterDlg::OnSetFocusCode() {
     m_editCode->setReadOnly(true);
 }

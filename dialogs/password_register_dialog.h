@@ -25,6 +25,7 @@ class CPasswordRegisterDlg : public framework::TemplateDialog {
     bool OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(framework::DataExchange& exchange) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OnChangePassword();

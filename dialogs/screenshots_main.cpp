@@ -24,6 +24,7 @@
 #include "dialogs/delete_options_dialog.h"
 #include "dialogs/encrypt_dialog.h"
 #include "dialogs/password_register_dialog.h"
+#include "dialogs/screenshot_picture.h"
 #include "dialogs/startup_password_dialog.h"
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
@@ -41,9 +42,6 @@ namespace {
 using framework::MessageKind;
 using framework::ResourceString;
 
-// Height of the title bar drawn above each picture, in pixels: the offscreen platform draws
-// no window frames, and captions need checking too.
-constexpr int kTitleBarHeight = 20;
 // Magnification of the toolbar strip and the icons.
 constexpr int kImageZoom = 4;
 
@@ -57,21 +55,14 @@ class Renderer {
     void Save(QWidget& window, const QString& name) {
         window.show();
         QApplication::processEvents();
-        const QPixmap content = window.grab();
-        QPixmap picture(content.width(), content.height() + kTitleBarHeight);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.fillRect(0, 0, picture.width(), kTitleBarHeight, QColor(0, 0, 128));
-        painter.setPen(Qt::white);
-        painter.setFont(window.font());
-        painter.drawText(QRect(6, 0, picture.width() - 12, kTitleBarHeight),
-                         Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
-        painter.drawPixmap(0, kTitleBarHeight, content);
-        painter.end();
-        SavePixmap(picture, name);
+        SaveImage(FramedShot(window.grab(), window.windowTitle(), window.font()), name);
     }
 
     void SavePixmap(const QPixmap& picture, const QString& name) {
+        SaveImage(picture.toImage(), name);
+    }
+
+    void SaveImage(const QImage& picture, const QString& name) {
         const QString path = QDir(directory_).filePath(name + QStringLiteral(".png"));
         if (!picture.save(path, "PNG")) {
             std::fprintf(stderr, "vembra-screenshots: cannot write %s\n", qPrintable(path));

@@ -52,7 +52,7 @@ QFont ApplyTemplateFont(QWidget& parent, const res::DialogTemplate& dialog_templ
 ControlSet::ControlSet(QWidget& parent, const res::DialogTemplate& dialog_template)
     : template_(dialog_template), units_(ApplyTemplateFont(parent, dialog_template)) {
     QButtonGroup* radio_group = nullptr;
-    QWidget* previous_tab_stop = nullptr;
+    QWidget* previous_focusable = nullptr;
     std::vector<QWidget*> frames;
     for (const res::ControlTemplate& control : template_.controls) {
         // A control marked as starting a group ends the radio group before it.
@@ -68,19 +68,33 @@ ControlSet::ControlSet(QWidget& parent, const res::DialogTemplate& dialog_templa
                 radio_groups_.push_back(std::make_unique<QButtonGroup>());
                 radio_group = radio_groups_.back().get();
                 radio_group->setExclusive(true);
+                // Only the checked button takes the focus from Tab; with none checked the
+                // group is passed by, as the template's buttons are no tab stops.
+                QObject::connect(radio_group, &QButtonGroup::buttonToggled, radio_group,
+                                 [group = radio_group](QAbstractButton*, bool) {
+                                     for (QAbstractButton* button : group->buttons()) {
+                                         button->setFocusPolicy(button->isChecked()
+                                                                    ? Qt::StrongFocus
+                                                                    : Qt::ClickFocus);
+                                     }
+                                 });
             }
+            // Auto-exclusive buttons of a group are what Qt's own arrow-key handling moves
+            // between, checking each in turn, without leaving the group.
             auto* radio = static_cast<QRadioButton*>(widget);
-            radio->setAutoExclusive(false);
+            radio->setAutoExclusive(true);
             radio_group->addButton(radio, control.id);
         }
         if (control.kind == ControlKind::kGroupBox) {
             frames.push_back(widget);
         }
-        if (Has(control.style, res::kTabStop)) {
-            if (previous_tab_stop != nullptr) {
-                QWidget::setTabOrder(previous_tab_stop, widget);
+        // Every control that can take the focus follows the template order in the focus
+        // chain; Tab stops only at those whose policy allows it.
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previous_focusable != nullptr) {
+                QWidget::setTabOrder(previous_focusable, widget);
             }
-            previous_tab_stop = widget;
+            previous_focusable = widget;
         }
         controls_.push_back(widget);
     }

@@ -1,11 +1,13 @@
 #include "framework/message_boxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "framework/dialog_colors.h"
 #include "framework/dialog_font.h"
 #include "framework/resource_text.h"
+#include "framework/template_dialog.h"
 #include "res/resource_ids.h"
 
 namespace morvik::framework {
@@ -61,11 +63,17 @@ std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& te
         // Escape and the close button answer OK, the only answer there is.
         box->setEscapeButton(box->defaultButton());
     }
+    FollowOwnerStacking(*box);
     return box;
 }
 
 int QtMessageBoxes::Show(MessageKind kind, const QString& text) {
-    const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, parent_);
+    // A box shown while a dialog runs belongs to that dialog, or it could open behind it.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) {
+        owner = parent_;
+    }
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, owner);
     box->exec();
     const QAbstractButton* clicked = box->clickedButton();
     if (clicked == nullptr) {

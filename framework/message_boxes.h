@@ -27,7 +27,9 @@ class MessageBoxes {
     virtual int Show(MessageKind kind, const QString& text) = 0;
 };
 
-// Real message boxes, modal, captioned "Morvik", on the parent window if there is one.
+// Real message boxes, modal, captioned "Morvik". A box belongs to the dialog that is running
+// when it is shown, else to the parent window if there is one; it is centred on its owner and
+// stays on top with it.
 class QtMessageBoxes final : public MessageBoxes {
   public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}

@@ -85,7 +85,7 @@ bool MatchesFileFilter(const QString& file_name, const QStringList& patterns) {
 }
 
 std::unique_ptr<QFileDialog> BuildOpenFileDialog(QWidget* parent, const QString& title,
-                                                 const QString& filter_spec) {
+                                                 const QString& filter_list) {
     auto dialog = std::make_unique<QFileDialog>(parent, title, QDir::currentPath());
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ReadOnly, false);
@@ -94,7 +94,7 @@ std::unique_ptr<QFileDialog> BuildOpenFileDialog(QWidget* parent, const QString&
     dialog->setFont(DialogFont("System", kFileDialogFontPoints));
     ApplyDialogColors(*dialog);
 
-    const std::vector<FileFilter> filters = ParseFileFilter(filter_spec);
+    const std::vector<FileFilter> filters = ParseFileFilter(filter_list);
     QStringList names;
     for (const FileFilter& filter : filters) {
         names << filter.description;
@@ -125,8 +125,8 @@ std::unique_ptr<QFileDialog> BuildOpenFileDialog(QWidget* parent, const QString&
 }
 
 std::optional<QString> RunOpenFileDialog(QWidget* parent, const QString& title,
-                                         const QString& filter_spec) {
-    const std::unique_ptr<QFileDialog> dialog = BuildOpenFileDialog(parent, title, filter_spec);
+                                         const QString& filter_list) {
+    const std::unique_ptr<QFileDialog> dialog = BuildOpenFileDialog(parent, title, filter_list);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -27,12 +27,12 @@ bool MatchesFileFilter(const QString& file_name, const QStringList& patterns);
 // current directory, with the given title and filter list, no read-only box. Built but not
 // run, so that tests and the screenshots can look at it.
 std::unique_ptr<QFileDialog> BuildOpenFileDialog(QWidget* parent, const QString& title,
-                                                 const QString& filter_spec);
+                                                 const QString& filter_list);
 
 // Runs the dialog. After OK the chosen file's directory becomes the current directory, as it
 // did on the original platform, and the file's absolute path is returned; any other end gives
 // std::nullopt and leaves the current directory alone.
 std::optional<QString> RunOpenFileDialog(QWidget* parent, const QString& title,
-                                         const QString& filter_spec);
+                                         const QString& filter_list);
 
 }  // namespace morvik::framework

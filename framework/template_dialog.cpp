@@ -1,10 +1,13 @@
 #include "framework/template_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 #include "framework/dialog_colors.h"
 #include "framework/resource_text.h"
@@ -41,8 +44,6 @@ TemplateDialog::TemplateDialog(int template_id, MessageBoxes& message_boxes, QWi
     setWindowTitle(QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size())));
     ApplyDialogColors(*this);
     setFixedSize(controls_.size());
-    const DialogUnits& units = controls_.units();
-    move(units.ToPixelsX(t.rect.x), units.ToPixelsY(t.rect.y));
     // QDialog's own Enter and Escape handling reach accept() and reject() below; the two
     // standard buttons are routed here.
     OnClicked(res::IDOK, [this] { OnOK(); });
@@ -66,11 +67,12 @@ void TemplateDialog::Open() {
     if (result_code_ != 0) {
         return;
     }
-    show();
-    if (center_when_shown_) {
-        center_when_shown_ = false;
-        CenterOnDesktop();
+    if (!centred_) {
+        PlaceBeforeShow();
     }
+    FollowOwnerStacking(*this);
+    show();
+    centred_ = false;
     activateWindow();
     if (focus_first) {
         if (QWidget* first = controls_.FirstTabStop()) {
@@ -139,23 +141,123 @@ void TemplateDialog::EndDialog(int code) {
     QDialog::done(code);
 }
 
+QScreen* TemplateDialog::HomeScreen() const {
+    if (const QWidget* owner = parentWidget()) {
+        if (QScreen* owners = owner->window()->screen()) {
+            return owners;
+        }
+    }
+    return screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+}
+
+QSize TemplateDialog::ExpectedFrameSize() {
+    if (isVisible()) {
+        return frameGeometry().size();
+    }
+    // Some platforms know the frame as soon as the window exists. Under X11 the window manager
+    // frames the dialog only when it is shown; its frame will match that of the program's
+    // other framed windows: the owner's, or any shown one.
+    winId();
+    if (const QWindow* handle = windowHandle(); handle != nullptr) {
+        if (const QMargins known = handle->frameMargins(); !known.isNull()) {
+            return size().grownBy(known);
+        }
+    }
+    QMargins margins;
+    const auto frame_of = [](const QWidget& w) {
+        const QRect outer = w.frameGeometry();
+        const QRect inner = w.geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    if (const QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
+        margins = frame_of(*owner->window());
+    } else {
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != this && top->isVisible() && top->isWindow()) {
+                margins = frame_of(*top);
+                if (!margins.isNull()) {
+                    break;
+                }
+            }
+        }
+    }
+    return size().grownBy(margins);
+}
+
+void TemplateDialog::PlaceBeforeShow() {
+    const QScreen* home = HomeScreen();
+    if (home == nullptr) {
+        return;
+    }
+    const QRect area = home->availableGeometry();
+    const QSize frame = ExpectedFrameSize();
+    QPoint at;
+    if (const QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
+        // Over the middle of the owner, as the framework placed every owned dialog that did
+        // not place itself, kept inside the owner's screen.
+        const QRect owner_frame = owner->window()->frameGeometry();
+        at = owner_frame.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        at.setX(
+            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        at.setY(
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    } else {
+        // An ownerless dialog stands at its template position, counted from the screen's corner.
+        const res::DialogTemplate& t = controls_.dialog_template();
+        const DialogUnits& units = controls_.units();
+        at = home->geometry().topLeft() +
+             QPoint(units.ToPixelsX(t.rect.x), units.ToPixelsY(t.rect.y));
+    }
+    move(at);
+}
+
 void TemplateDialog::CenterOnDesktop() {
-    // The frame's size is known only once the window is shown; Open() comes back here then.
+    const QScreen* home = HomeScreen();
+    if (home == nullptr) {
+        return;
+    }
+    // The original halved the screen's right and bottom edges, which is the middle only for
+    // a screen that starts at 0,0; the halves of the screen's own size are the middle of any
+    // screen. Each half is still computed on its own with integer division.
+    const QRect desktop = home->geometry();
+    const QSize frame = ExpectedFrameSize();
+    move(desktop.x() + desktop.width() / 2 - frame.width() / 2,
+         desktop.y() + desktop.height() / 2 - frame.height() / 2);
     if (!isVisible()) {
-        center_when_shown_ = true;
-        return;
+        // Placed before it is shown, so that it appears where it stays.
+        centred_ = true;
+        expected_frame_ = frame;
+        recentre_when_framed_ = true;
     }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect desktop = screen->geometry();
-    const QRect frame = frameGeometry();
-    // Right and bottom edges as the original measured them: one past the last pixel.
-    const int right = desktop.x() + desktop.width();
-    const int bottom = desktop.y() + desktop.height();
-    move(right / 2 - frame.width() / 2, bottom / 2 - frame.height() / 2);
     update();
+}
+
+bool TemplateDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The window manager may frame the dialog differently from the estimate; once its frame is
+    // known, the dialog is centred again, once, before the person can have moved it.
+    if (recentre_when_framed_ && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Expose)) {
+        const QSize frame = frameGeometry().size();
+        if (frame != size()) {
+            recentre_when_framed_ = false;
+            if (frame != expected_frame_) {
+                CenterOnDesktop();
+            }
+        }
+    }
+    return handled;
+}
+
+void FollowOwnerStacking(QWidget& window) {
+    const QWidget* owner = window.parentWidget();
+    const bool on_top =
+        owner != nullptr && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on_top && !window.isVisible()) {
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+    }
 }
 
 void TemplateDialog::OnClicked(int id, std::function<void()> handler) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QScreen>
 #include <functional>
 #include <optional>
 
@@ -53,6 +54,8 @@ class TemplateDialog : public QDialog {
     void reject() override;
 
   protected:
+    bool event(QEvent* event) override;
+
     // Answers true when the focus should go to the first tab stop.
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -60,8 +63,10 @@ class TemplateDialog : public QDialog {
     virtual void DoDataExchange(DataExchange& exchange);
 
     void EndDialog(int code);
-    // Moves the dialog to the middle of the desktop, computing each half with integer
-    // division as the original did: x = R/2 - w/2, y = B/2 - h/2.
+    // Moves the dialog to the middle of the screen that holds its owner (or, without one,
+    // the dialog), computing each half with integer division as the original did:
+    // x = left + W/2 - w/2, y = top + H/2 - h/2, with w and h the size with the frame.
+    // Called before the dialog is shown, it places it where it will appear.
     void CenterOnDesktop();
 
     // Message map entries.
@@ -70,10 +75,24 @@ class TemplateDialog : public QDialog {
     void OnSetFocus(int id, std::function<void()> handler);
 
   private:
+    // The screen of the owner's window, else the dialog's own.
+    QScreen* HomeScreen() const;
+    // The size of the dialog with its window frame; estimated until the dialog is shown.
+    QSize ExpectedFrameSize();
+    // Where a dialog appears that did not place itself: over the middle of a shown owner, else
+    // at its template position from the corner of its screen.
+    void PlaceBeforeShow();
+
     MessageBoxes& message_boxes_;
     ControlSet controls_;
     int result_code_ = 0;
-    bool center_when_shown_ = false;
+    bool centred_ = false;
+    bool recentre_when_framed_ = false;
+    QSize expected_frame_;
 };
+
+// A dialog or message box owned by a window that stays on top stays on top too, or the
+// window would hide it; called before the window is shown.
+void FollowOwnerStacking(QWidget& window);
 
 }  // namespace morvik::framework

@@ -45,4 +45,17 @@ inline void SendFocus(QWidget* widget, QEvent::Type type, Qt::FocusReason reason
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// The control the Tab key moves the focus to from `from`: the next one in the focus chain that
+// takes the focus from Tab and is enabled; nullptr when there is none.
+inline QWidget* NextTabStop(QWidget* from) {
+    for (QWidget* w = from->nextInFocusChain(); w != nullptr && w != from;
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() &&
+            w->isVisibleTo(from->window())) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace morvik::testing

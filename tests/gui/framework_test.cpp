@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialog_fixture.h"
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
 #include "framework/dialog_font.h"
@@ -100,10 +101,14 @@ TEST_F(ControlSetTest, RadioGroupsFollowTheGroupMarks) {
 TEST_F(ControlSetTest, TabStopsFollowTheTemplateOrderAndSkipTheRest) {
     QWidget* ok = controls.Item(res::IDOK);
     EXPECT_EQ(controls.FirstTabStop(), ok);
-    EXPECT_EQ(ok->nextInFocusChain(), controls.Item(res::IDCANCEL));
-    EXPECT_EQ(controls.Item(res::IDCANCEL)->nextInFocusChain(),
+    // With no radio button checked, Tab passes both groups by.
+    EXPECT_EQ(testing::NextTabStop(ok), controls.Item(res::IDCANCEL));
+    EXPECT_EQ(testing::NextTabStop(controls.Item(res::IDCANCEL)),
               controls.Item(res::IDC_SAVE_DELETE_OPTIONS));
-    EXPECT_EQ(controls.Item(res::IDC_KEEP_ORIGINAL)->focusPolicy(), Qt::ClickFocus);
+    // The rest of the chain keeps the template order.
+    EXPECT_EQ(ok->nextInFocusChain(), controls.Item(res::IDC_KEEP_ORIGINAL));
+    EXPECT_EQ(controls.Item(res::IDC_ASK_ENCRYPTED)->nextInFocusChain(),
+              controls.Item(res::IDCANCEL));
 }
 
 TEST_F(ControlSetTest, GroupBoxesLieUnderTheButtonsTheyFrame) {

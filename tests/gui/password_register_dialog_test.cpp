@@ -1,8 +1,11 @@
 #include "dialogs/password_register_dialog.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include "dialog_fixture.h"
 #include "keys/key_code.h"
@@ -149,16 +152,57 @@ TEST_F(PasswordRegisterDialogTest, CancelWritesNothing) {
     EXPECT_FALSE(SettingsFileExists());
 }
 
-TEST_F(PasswordRegisterDialogTest, TheCodeFieldIsNoTabStopAndBecomesReadOnlyOnFocus) {
+TEST_F(PasswordRegisterDialogTest, TheTabKeyNeverReachesTheCodeField) {
     EXPECT_EQ(code()->focusPolicy(), Qt::ClickFocus);
-    EXPECT_NE(password()->nextInFocusChain(), code());
-    EXPECT_FALSE(code()->isReadOnly());
-    password()->setText(QStringLiteral("swordfish"));
-    testing::SendFocus(code(), QEvent::FocusIn, Qt::MouseFocusReason);
-    EXPECT_TRUE(code()->isReadOnly());
-    QTest::keyClicks(code(), QStringLiteral("zz"));
-    EXPECT_EQ(code()->text(), CodeOf("swordfish"));
+    for (QWidget* from :
+         {static_cast<QWidget*>(password()), dialog.Item(res::IDOK), dialog.Item(res::IDCANCEL)}) {
+        EXPECT_NE(testing::NextTabStop(from), code());
+    }
     EXPECT_EQ(dialog.m_editCode, code());
+}
+
+// What OK registers is what field 111 shows, so nothing but the password may change it: not
+// typing, a paste, a drop or an input method, and not before the field ever had the focus.
+TEST_F(PasswordRegisterDialogTest, TheCodeFieldChangesOnlyWithThePassword) {
+    password()->setText(QStringLiteral("swordfish"));
+    const QString shown = CodeOf("swordfish");
+    auto attempts = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"drop",
+         [&] {
+             QMimeData data;
+             data.setText(QStringLiteral("ATTACKER"));
+             const QPoint at = code()->rect().center();
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(code(), &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(code(), &drop);
+         }},
+        {"paste",
+         [&] {
+             // Ctrl+V is the person's paste; the context menu's Paste follows read-only too.
+             QGuiApplication::clipboard()->setText(QStringLiteral("ATTACKER"));
+             QTest::keyClick(code(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"input method",
+         [&] {
+             QInputMethodEvent event(QString(), {});
+             event.setCommitString(QStringLiteral("ATTACKER"));
+             QCoreApplication::sendEvent(code(), &event);
+         }},
+        {"typing", [&] { QTest::keyClicks(code(), QStringLiteral("zz")); }},
+        {"deleting", [&] { QTest::keyClick(code(), Qt::Key_Backspace); }},
+    };
+    for (const auto& [name, attempt] : attempts) {
+        attempt();
+        EXPECT_EQ(code()->text(), shown) << name << " before the field had the focus";
+    }
+    testing::SendFocus(code(), QEvent::FocusIn, Qt::MouseFocusReason);
+    for (const auto& [name, attempt] : attempts) {
+        attempt();
+        EXPECT_EQ(code()->text(), shown) << name << " after a click into the field";
+    }
+    Click(dialog, res::IDOK);
+    EXPECT_EQ(StoredOwner(), shown.toStdString());
 }
 
 TEST_F(PasswordRegisterDialogTest, CentresItselfOnTheDesktop) {
