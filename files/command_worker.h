@@ -20,7 +20,9 @@ class CommandWorker {
 
     // Starts work on the worker thread; false, with nothing started, while earlier work runs.
     // finished runs on the worker thread once work has returned (or thrown: work should catch
-    // what it can handle; anything else is swallowed here so that the process survives).
+    // what it can handle; anything else is swallowed here so that the process survives); the
+    // worker counts as busy until it has returned, so it must not start work itself (post that
+    // to the UI thread instead).
     bool Start(std::function<void(const StopToken& stop)> work,
                std::function<void()> finished = {});
     // Whether work has been started and has not yet finished.

@@ -76,8 +76,8 @@ struct RestoreBatchOptions {
     std::string output_dir;  // where the restored files are created
     // Whether texts show the restored file with its directory (or by its bare name).
     bool show_output_dir = true;
-    bool extract = false;     // unpack a restored LHA archive
-    std::string extract_dir;  // where its members go
+    bool extract = false;                        // unpack a restored LHA archive
+    std::string extract_dir;                     // where its members go
     DeleteRule delete_rule = DeleteRule::kKeep;  // on the encrypted files
     // The status text while a file is restored: "を復元中..." or "を処理中...".
     std::string_view status_suffix;

@@ -20,7 +20,8 @@ class UiThread {
 
 // The UserInterface of a command that runs on a worker thread: every call reaches target on
 // the UI thread. Questions, dialogs and notices wait for the person's answer; status texts
-// and progress are posted, so the work does not wait for a repaint.
+// and progress are posted, so the work does not wait for a repaint. target must outlive every
+// call posted to the UI thread (the window's interface does).
 class UiThreadForwarder final : public UserInterface {
   public:
     UiThreadForwarder(UserInterface& target, UiThread& ui_thread)
