@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/posix_io.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_test_support.h"
 #include "keys/key_code.h"
@@ -75,6 +76,40 @@ TEST(CliRegister, ReplacesARegisteredCodeOnlyWithForce) {
     // A refused password under --force leaves the registered code alone.
     EXPECT_EQ(RunCli(dir, {"register", "--force"}, "abc\n").exit_code, 1);
     EXPECT_EQ(OwnerIn(dir), *keys::DeriveKeyCode("second-pass"));
+}
+
+// A settings file that cannot be read cannot say whether a code is registered: register
+// neither asks for the password nor writes, even with --force (the write would replace the
+// file with a one-key file). A write that fails is reported with its reason.
+TEST(CliRegister, SettingsThatCannotBeReadOrWrittenAreReportedAndNothingIsStored) {
+    for (const bool force : {false, true}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "vembra.ini");
+        std::vector<std::string> args = {"register"};
+        if (force) {
+            args.push_back("--force");
+        }
+        const auto result = RunCli(dir, args, "swordfish\n");
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("cannot be read: " + base::ErrnoText(EISDIR)), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "vembra.ini"));
+    }
+    // A settings file that does not exist in a directory that cannot be made: the read finds
+    // nothing (ENOENT), the write fails, for root too.
+    TempDir dir;
+    const auto result = testing::RunProgram(
+        VEMBRA_CLI_PATH, {"--settings", "/proc/self/morvik-none/vembra.ini", "register"},
+        "swordfish\n", dir.path().string());
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string said =
+        "/proc/self/morvik-none/vembra.ini: the settings file cannot be "
+        "written: ";
+    const std::size_t at = result.err.find(said);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_GT(result.err.size(), at + said.size() + 1) << "no reason given: " << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 TEST(CliRegister, UsageErrorsExitWithTwo) {
