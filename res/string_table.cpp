@@ -86,6 +86,8 @@ constexpr std::array kStrings = {
     StringResource{
         IDS_RESTORE_NOT_VERIFIED,
         "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。"},
+    StringResource{IDS_FILE_ERROR, "ファイル\"%1\"でエラーが発生しました。\n%2"},
+    StringResource{IDS_COMMAND_RUNNING, "処理中です。終わるまでお待ち下さい。"},
 
     // Status-bar prompts of the commands. Text after "\n" would be a tool tip.
     StringResource{ID_FILE_RESTORE, "暗号ファイルを復元"},
