@@ -112,6 +112,7 @@ void CMainFrame::CreateToolBar() {
     tool_bar_->setMovable(false);
     tool_bar_->setFloatable(false);
     tool_bar_->setIconSize(QSize(res::kToolbarImageWidth, res::kToolbarImageHeight));
+    tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Only the frame's own toggle hides the bar; the context menu would hide it behind its
     // back.
     tool_bar_->toggleViewAction()->setEnabled(false);
