@@ -1,10 +1,8 @@
-# `cmake --install` puts the programs in bin/ (the desktop entry and icons come from desktop/);
-# `cpack -G DEB` builds a Debian package of the same files with the libraries they need.
+# `cmake --install` puts the programs in bin/ (vembra's own rule is in shell/, the desktop entry
+# and icons come from desktop/); `cpack -G DEB` builds a Debian package of the same files with
+# the libraries they need.
 include(GNUInstallDirs)
 install(TARGETS vembra-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET vembra)
-    install(TARGETS vembra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
 set(CPACK_PACKAGE_NAME morvik)
 set(CPACK_PACKAGE_VENDOR "Morvik")
