@@ -13,6 +13,7 @@ if(CLANG_FORMAT_EXE)
          ${CMAKE_SOURCE_DIR}/framework/*.[ch]pp ${CMAKE_SOURCE_DIR}/framework/*.h
          ${CMAKE_SOURCE_DIR}/res/*.[ch]pp ${CMAKE_SOURCE_DIR}/res/*.h
          ${CMAKE_SOURCE_DIR}/desktop/*.[ch]pp ${CMAKE_SOURCE_DIR}/desktop/*.h
+         ${CMAKE_SOURCE_DIR}/screenshots/*.[ch]pp ${CMAKE_SOURCE_DIR}/screenshots/*.h
          ${CMAKE_SOURCE_DIR}/tests/*.[ch]pp ${CMAKE_SOURCE_DIR}/tests/*.h
          ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h)
     add_custom_target(format COMMAND ${CLANG_FORMAT_EXE} -i ${MORVIK_FORMAT_SOURCES}

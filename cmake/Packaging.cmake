@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_NAME morvik)
 set(CPACK_PACKAGE_VENDOR "Morvik")
 set(CPACK_PACKAGE_CONTACT "Morvik maintainers <morvik@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "protects files with a key derived from a password")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Morvik encrypts a file for a recipient's public key code, or for the owner's own later\n"
     "use, and restores files made for the owner's code under their original names, optionally\n"
     "packing them into LHA archives first. vembra is the desktop program, vembra-cli the\n"

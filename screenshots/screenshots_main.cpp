@@ -1,5 +1,6 @@
 // vembra-screenshots DIR: renders every dialog and every message box of the program, with its
-// Japanese texts, into PNG files in DIR, on the offscreen platform unless another is chosen.
+// Japanese texts, and the main window in its states, into PNG files in DIR, on the offscreen
+// platform unless another is chosen.
 // Used to check by eye that nothing is clipped and every text is readable; the settings it
 // needs live in a temporary file, never in the user's.
 
@@ -35,6 +36,8 @@
 #include "res/dialog_templates.h"
 #include "res/main_frame_resources.h"
 #include "res/resource_ids.h"
+#include "settings/setting_keys.h"
+#include "shell/main_frame.h"
 
 namespace morvik::dialogs {
 namespace {
@@ -298,6 +301,57 @@ void RenderFileDialogs(Renderer& renderer, const QString& samples) {
     QDir::setCurrent(previous);
 }
 
+// The main window at its default size, in each of the three drop modes, with each bar hidden,
+// and with a long path in the view. The view lists sample folders of the scratch directory and
+// one fixed volume, so that the pictures look the same on every machine.
+void RenderMainWindow(Renderer& renderer, const settings::Profile& profile,
+                      const QString& scratch) {
+    const QDir root(scratch);
+    for (const char* name : {"文書", "写真2024", "bin", "src", "資料"}) {
+        root.mkpath(QStringLiteral("home/") + QString::fromUtf8(name));
+    }
+    const QString long_path = QStringLiteral(
+        "home/資料/2024年度/第3四半期の見積書と請求書の控え/取引先別にまとめたもの/"
+        "株式会社サンプル");
+    root.mkpath(long_path);
+    root.mkpath(long_path + QStringLiteral("/控え"));
+    const std::string home = root.filePath(QStringLiteral("home")).toStdString();
+    const shell::VolumeSource volumes{[home] { return std::vector<std::string>{home}; },
+                                      [](const std::string&) { return true; }};
+    const QString previous = QDir::currentPath();
+    const auto save = [&renderer](shell::CMainFrame& frame, const char* name) {
+        renderer.Save(frame, QStringLiteral("main-window-") + QString::fromLatin1(name));
+    };
+    {
+        (void)profile.Write(settings::kBrowserPath, home);
+        shell::CMainFrame frame("OwnerCode7", profile, volumes);
+        frame.show();
+        save(frame, "default");
+        frame.OnViewStayFront();  // drop mode on: restore first
+        save(frame, "drop-restore");
+        frame.OnFileEncrypt();
+        save(frame, "drop-encrypt");
+        frame.OnFileSimpleEncrypt();
+        save(frame, "drop-simple-encrypt");
+        frame.OnViewStayFront();
+        frame.OnViewToolBar();
+        save(frame, "no-toolbar");
+        frame.OnViewToolBar();
+        frame.OnViewStatusBar();
+        save(frame, "no-status-bar");
+        frame.OnViewStatusBar();
+        frame.hide();
+    }
+    {
+        (void)profile.Write(settings::kBrowserPath, root.filePath(long_path).toStdString());
+        shell::CMainFrame frame("OwnerCode7", profile, volumes);
+        frame.show();
+        save(frame, "long-path");
+        frame.hide();
+    }
+    QDir::setCurrent(previous);
+}
+
 }  // namespace
 }  // namespace morvik::dialogs
 
@@ -331,5 +385,6 @@ int main(int argc, char** argv) {
     QDir(scratch.path()).mkdir(QStringLiteral("files"));
     morvik::dialogs::RenderFileDialogs(renderer,
                                        QDir(scratch.path()).filePath(QStringLiteral("files")));
+    morvik::dialogs::RenderMainWindow(renderer, profile, scratch.path());
     return renderer.ok() ? 0 : 1;
 }
