@@ -74,6 +74,9 @@ int QtMessageBoxes::Show(MessageKind kind, const QString& text) {
         owner = parent_;
     }
     const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, owner);
+    // Noted while the box is still shown: the next dialog opens framed like it.
+    QObject::connect(box.get(), &QMessageBox::buttonClicked, box.get(),
+                     [&box] { RememberWindowFrame(*box); });
     box->exec();
     const QAbstractButton* clicked = box->clickedButton();
     if (clicked == nullptr) {

@@ -20,6 +20,17 @@ namespace morvik::framework {
 
 namespace {
 
+// The frame the window manager last gave a window of the program: the best guess for the next
+// one before it is framed.
+QMargins g_last_frame;
+
+QMargins FrameOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
 const res::DialogTemplate& TemplateOrDie(int id) {
     const res::DialogTemplate* found = res::FindDialogTemplate(id);
     Q_ASSERT_X(found != nullptr, "TemplateDialog", "no such dialog template");
@@ -150,39 +161,40 @@ QScreen* TemplateDialog::HomeScreen() const {
     return screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
 }
 
-QSize TemplateDialog::ExpectedFrameSize() {
+QMargins TemplateDialog::ExpectedFrame() {
+    estimated_frame_ = false;
     if (isVisible()) {
-        return frameGeometry().size();
+        return FrameOf(*this);
     }
     // Some platforms know the frame as soon as the window exists. Under X11 the window manager
     // frames the dialog only when it is shown; its frame will match that of the program's
-    // other framed windows: the owner's, or any shown one.
+    // other framed windows: the owner's, any shown one, or the last one framed.
     winId();
     if (const QWindow* handle = windowHandle(); handle != nullptr) {
         if (const QMargins known = handle->frameMargins(); !known.isNull()) {
-            return size().grownBy(known);
+            return known;
         }
     }
+    estimated_frame_ = true;
     QMargins margins;
-    const auto frame_of = [](const QWidget& w) {
-        const QRect outer = w.frameGeometry();
-        const QRect inner = w.geometry();
-        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    };
     if (const QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
-        margins = frame_of(*owner->window());
-    } else {
-        for (const QWidget* top : QApplication::topLevelWidgets()) {
-            if (top != this && top->isVisible() && top->isWindow()) {
-                margins = frame_of(*top);
-                if (!margins.isNull()) {
-                    break;
-                }
-            }
+        margins = FrameOf(*owner->window());
+    }
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (!margins.isNull()) {
+            break;
+        }
+        if (top != this && top->isVisible() && top->isWindow()) {
+            margins = FrameOf(*top);
         }
     }
-    return size().grownBy(margins);
+    return margins.isNull() ? g_last_frame : margins;
+}
+
+void TemplateDialog::MoveFrameTo(QPoint frame_top_left, const QMargins& frame) {
+    // Until the window manager has framed the dialog, a move places its client area; the
+    // frame will then grow around it.
+    move(estimated_frame_ ? frame_top_left + QPoint(frame.left(), frame.top()) : frame_top_left);
 }
 
 void TemplateDialog::PlaceBeforeShow() {
@@ -191,7 +203,8 @@ void TemplateDialog::PlaceBeforeShow() {
         return;
     }
     const QRect area = home->availableGeometry();
-    const QSize frame = ExpectedFrameSize();
+    const QMargins margins = ExpectedFrame();
+    const QSize frame = size().grownBy(margins);
     QPoint at;
     if (const QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
         // Over the middle of the owner, as the framework placed every owned dialog that did
@@ -209,7 +222,7 @@ void TemplateDialog::PlaceBeforeShow() {
         at = home->geometry().topLeft() +
              QPoint(units.ToPixelsX(t.rect.x), units.ToPixelsY(t.rect.y));
     }
-    move(at);
+    MoveFrameTo(at, margins);
 }
 
 void TemplateDialog::CenterOnDesktop() {
@@ -221,9 +234,11 @@ void TemplateDialog::CenterOnDesktop() {
     // a screen that starts at 0,0; the halves of the screen's own size are the middle of any
     // screen. Each half is still computed on its own with integer division.
     const QRect desktop = home->geometry();
-    const QSize frame = ExpectedFrameSize();
-    move(desktop.x() + desktop.width() / 2 - frame.width() / 2,
-         desktop.y() + desktop.height() / 2 - frame.height() / 2);
+    const QMargins margins = ExpectedFrame();
+    const QSize frame = size().grownBy(margins);
+    MoveFrameTo(QPoint(desktop.x() + desktop.width() / 2 - frame.width() / 2,
+                       desktop.y() + desktop.height() / 2 - frame.height() / 2),
+                margins);
     if (!isVisible()) {
         // Placed before it is shown, so that it appears where it stays.
         centred_ = true;
@@ -235,20 +250,36 @@ void TemplateDialog::CenterOnDesktop() {
 
 bool TemplateDialog::event(QEvent* event) {
     const bool handled = QDialog::event(event);
-    // The window manager may frame the dialog differently from the estimate; once its frame is
-    // known, the dialog is centred again, once, before the person can have moved it.
-    if (recentre_when_framed_ && isVisible() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-         event->type() == QEvent::Expose)) {
-        const QSize frame = frameGeometry().size();
-        if (frame != size()) {
-            recentre_when_framed_ = false;
-            if (frame != expected_frame_) {
-                CenterOnDesktop();
-            }
+    // The window manager may frame the dialog differently from the estimate (the first window
+    // of a run has nothing to estimate from); once its frame is known, the dialog is centred
+    // again, once, unless the person has already acted on it.
+    if (recentre_when_framed_ && isVisible()) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::NonClientAreaMouseButtonPress:
+                recentre_when_framed_ = false;
+                break;
+            default:
+                if (const QSize frame = frameGeometry().size(); frame != size()) {
+                    recentre_when_framed_ = false;
+                    RememberWindowFrame(*this);
+                    if (frame != expected_frame_) {
+                        CenterOnDesktop();
+                    }
+                }
+                break;
         }
     }
     return handled;
+}
+
+void RememberWindowFrame(const QWidget& window) {
+    if (window.isVisible()) {
+        if (const QMargins frame = FrameOf(window); !frame.isNull()) {
+            g_last_frame = frame;
+        }
+    }
 }
 
 void FollowOwnerStacking(QWidget& window) {

@@ -77,8 +77,10 @@ class TemplateDialog : public QDialog {
   private:
     // The screen of the owner's window, else the dialog's own.
     QScreen* HomeScreen() const;
-    // The size of the dialog with its window frame; estimated until the dialog is shown.
-    QSize ExpectedFrameSize();
+    // The dialog's window frame; estimated until the window manager has framed it.
+    QMargins ExpectedFrame();
+    // Moves the dialog so that its frame's corner is at the point.
+    void MoveFrameTo(QPoint frame_top_left, const QMargins& frame);
     // Where a dialog appears that did not place itself: over the middle of a shown owner, else
     // at its template position from the corner of its screen.
     void PlaceBeforeShow();
@@ -88,8 +90,13 @@ class TemplateDialog : public QDialog {
     int result_code_ = 0;
     bool centred_ = false;
     bool recentre_when_framed_ = false;
+    bool estimated_frame_ = false;
     QSize expected_frame_;
 };
+
+// Notes the frame the window manager gave a shown window, so that the next dialog can be
+// placed with it before it is framed itself.
+void RememberWindowFrame(const QWidget& window);
 
 // A dialog or message box owned by a window that stays on top stays on top too, or the
 // window would hide it; called before the window is shown.

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# vembra on a real X display: Xvfb with the openbox window manager, driven by xdotool. The
+# first start registers a password, the second passes the gate, drag-and-drop mode changes the
+# title and makes the window stay above others (_NET_WM_STATE_ABOVE), an owned dialog opens
+# above it, and closing stores the window's outer size as WX and WY. Every window is captured
+# into SHOTS_DIR for looking at.
+# Usage: real_display_test.sh VEMBRA VEMBRA_CLI SOURCE_DIR SHOTS_DIR
+set -euo pipefail
+vembra=$1
+vembra_cli=$2
+source_dir=$3
+shots=$4
+. "$source_dir/tests/desktop/common.sh"
+need Xvfb openbox xdotool xprop xwininfo import timeout
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    # Only what this test started, newest first.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/config" "$work/home" "$work/files" "$shots"
+rm -f "$shots"/*.png
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+settings=$XDG_CONFIG_HOME/vembra.ini
+password='swordfish'
+
+# A free display of its own, so that tests can run side by side.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+shot_number=0
+# shot NAME: the whole screen as SHOTS_DIR/NN-NAME.png.
+shot() {
+    shot_number=$((shot_number + 1))
+    sleep 0.3  # let the last repaint reach the server
+    import -window root "$shots/$(printf '%02d' "$shot_number")-$1.png"
+}
+
+# wait_window TITLE: the id of the visible vembra window with exactly this title, once it is
+# the active one (the tests type into it).
+wait_window() {
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            if xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"vembra"'; then
+                xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+                sleep 0.3
+                echo "$id"
+                return
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window \"$1\" appeared"
+}
+
+# outer_size WINDOW: "WIDTH HEIGHT" of the window with the frame openbox gave it.
+outer_size() {
+    local width height extents
+    width=$(xwininfo -id "$1" | awk '/^  Width:/ {print $2}')
+    height=$(xwininfo -id "$1" | awk '/^  Height:/ {print $2}')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r left right top bottom <<<"$extents"
+    echo "$((width + left + right)) $((height + top + bottom))"
+}
+
+setting() {
+    sed -n "s/^$1=//p" "$settings"
+}
+
+start_vembra() {
+    (cd "$work/files" && exec "$vembra" >>"$work/vembra.log" 2>&1) &
+    vembra_pid=$!
+    pids+=("$vembra_pid")
+}
+
+# close_vembra WINDOW: closes the main window as the window manager does (Alt+F4) and waits
+# for the program to end by itself.
+close_vembra() {
+    xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+    timeout 20 tail --pid="$vembra_pid" -f /dev/null || fail "vembra did not end after closing"
+    wait "$vembra_pid" || fail "vembra ended with status $?: $(cat "$work/vembra.log")"
+}
+
+# First start: no code registered. The notice, then the registration dialog.
+start_vembra
+notice=$(wait_window 'Morvik')
+shot first-start-notice
+xdotool key --clearmodifiers Return
+register=$(wait_window 'パスワード登録')
+xdotool type --delay 20 "$password"
+shot registration
+xdotool key --clearmodifiers Return
+main=$(wait_window 'Morvik')
+shot main-window-after-registration
+expected_code=$(printf '%s\n' "$password" | "$vembra_cli" code)
+[ "$(setting OWNER)" = "$expected_code" ] || fail "OWNER is '$(setting OWNER)', not the code"
+close_vembra "$main"
+
+# Second start: the gate asks for the password and lets the right one in.
+start_vembra
+gate=$(wait_window 'Morvikの起動')
+xdotool type --delay 20 "$password"
+shot startup-password
+xdotool key --clearmodifiers Return
+main=$(wait_window 'Morvik')
+shot main-window
+xprop -id "$main" _NET_WM_STATE | grep -q ABOVE && fail "the window stays above before drop mode"
+
+# Drag-and-drop mode on, from the keyboard: View menu, "show in front".
+xdotool key --clearmodifiers alt+v
+sleep 0.5
+shot view-menu
+xdotool key --clearmodifiers f
+main=$(wait_window '復元')
+shot drop-mode-restore
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "drop mode did not make the window stay above: $(xprop -id "$main" _NET_WM_STATE)"
+
+# A dialog of the main window opens above it and belongs to it.
+xdotool key --clearmodifiers alt+s
+sleep 0.5
+xdotool key --clearmodifiers a
+about=$(wait_window 'Morvik のバージョン情報')
+shot about-over-drop-mode
+xprop -id "$about" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    fail "the About box does not belong to the main window"
+xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the About box is not above like its owner"
+xdotool key --clearmodifiers Escape
+sleep 0.5
+
+# Closing stores the outer size.
+read -r width height <<<"$(outer_size "$main")"
+close_vembra "$main"
+[ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+[ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
+echo "PASS (window $width x $height; screenshots in $shots)"
