@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Installs everything Morvik needs to build, run and test on Debian 12 or later.
+# Installs what Morvik needs on Debian 12 or later.
+#   scripts/install-deps.sh          what building and running the programs need
+#   scripts/install-deps.sh --test   that, and what the tests, benchmarks and packaging add
 set -euo pipefail
 
+with_tests=false
+case "${1:-}" in
+    "") ;;
+    --test) with_tests=true ;;
+    *)
+        echo "usage: scripts/install-deps.sh [--test]" >&2
+        exit 2
+        ;;
+esac
+
+# Building and running.
 packages=(
-    build-essential cmake ninja-build pkg-config git
-    libgtest-dev libgmock-dev libbenchmark-dev
+    build-essential cmake ninja-build pkg-config
     libarchive-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic qt6-translations-l10n
+)
+
+# Tests, benchmarks and packaging.
+test_packages=(
+    git libgtest-dev libgmock-dev libbenchmark-dev
     # Independent LHA tools that the archiver's compatibility tests and benchmarks compare with.
     lhasa jlha-utils p7zip-full libarchive-tools
     # Tools used by the benchmarks.
     openssl time
     clang-format
+    # The desktop tests: a real X display with a window manager, driven from outside, and the
+    # checks of the desktop entry and the Debian package.
+    xvfb openbox xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
 )
+
+if [ "$with_tests" = true ]; then
+    packages+=("${test_packages[@]}")
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts Morvik's command-line companion. Arguments go to
-# the program; without any it explains its commands.
+# Installs what building and running need (not the test tools), builds, and starts Morvik's
+# desktop program. With arguments it runs the command-line companion with them instead
+# (scripts/run.sh --help explains its commands).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build-run -DCMAKE_BUILD_TYPE=Release -DMORVIK_BUILD_TESTS=OFF \
     -DMORVIK_BUILD_BENCH=OFF >/dev/null
-if [ $# -eq 0 ]; then
-    set -- --help
+if [ $# -gt 0 ]; then
+    exec build-run/cli/vembra-cli "$@"
 fi
-exec build-run/cli/vembra-cli "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display for the desktop program (DISPLAY and WAYLAND_DISPLAY are unset): use the" \
+        "command-line companion, build-run/cli/vembra-cli or scripts/run.sh COMMAND ...:"
+    exec build-run/cli/vembra-cli --help
+fi
+exec build-run/shell/vembra
