@@ -238,6 +238,16 @@ void RenderMessages(Renderer& renderer) {
          "name-cannot-be-stored"},
         {MessageKind::kNotice, ResourceString(res::IDS_RESTORE_NOT_VERIFIED).arg(encrypted),
          "restore-not-verified"},
+        {MessageKind::kNotice,
+         ResourceString(res::IDS_SETTINGS_WRITE_FAILED)
+             .arg(QStringLiteral("/home/user/.config/vembra.ini"),
+                  QStringLiteral("No space left on device")),
+         "settings-write-failed"},
+        {MessageKind::kNotice,
+         ResourceString(res::IDS_SETTINGS_READ_FAILED)
+             .arg(QStringLiteral("/home/user/.config/vembra.ini"),
+                  QStringLiteral("Permission denied")),
+         "settings-read-failed"},
     };
     int number = 1;
     for (const Message& message : messages) {
