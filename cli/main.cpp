@@ -5,6 +5,8 @@
 
 #include "cli/cli_context.h"
 #include "cli/commands.h"
+#include "cli/private_temp_dir.h"
+#include "cli/signals.h"
 #include "settings/profile.h"
 
 namespace {
@@ -30,6 +32,8 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    morvik::cli::HandleStopSignals();
+    morvik::cli::RemoveStalePrivateTempDirs();
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
 
