@@ -32,7 +32,8 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    morvik::cli::HandleStopSignals();
+    static morvik::files::StopToken stop;
+    morvik::cli::HandleStopSignals(&stop);
     morvik::cli::RemoveStalePrivateTempDirs();
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -64,9 +65,13 @@ int main(int argc, char** argv) {
                 settings_path = morvik::settings::SettingsPathForProgram("vembra");
             }
             morvik::cli::CliContext context{
-                morvik::settings::Profile(settings_path), std::cin, std::cout, std::cerr,
-                std::vector<std::string>(args.begin() + static_cast<long>(next), args.end())};
-            return command.run(context);
+                morvik::settings::Profile(settings_path),
+                std::cin,
+                std::cout,
+                std::cerr,
+                std::vector<std::string>(args.begin() + static_cast<long>(next), args.end()),
+                &stop};
+            return morvik::cli::ExitStatus(command.run(context));
         }
     }
     std::cerr << "vembra-cli: unknown command " << name << " (see --help)\n";

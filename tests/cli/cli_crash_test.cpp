@@ -87,12 +87,13 @@ class CliCrash : public testing::CliFilesTest {
         return child.Wait();
     }
 
-    // How long an undisturbed run takes, a little more to let some kills come after the end.
+    // How long an undisturbed run takes, and half as much again: a run disturbed by the kills
+    // before it takes longer, and some kills should come near or after the end.
     Clock::duration Measure(const std::vector<std::string>& args, const std::string& input = "") {
         const auto start = Clock::now();
         const auto result = Run(args, input);
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        return (Clock::now() - start) * 11 / 10;
+        return (Clock::now() - start) * 3 / 2;
     }
 
     void ExpectInputsIntact() {
@@ -244,29 +245,37 @@ TEST_F(CliCrash, KilledWhilePacking) {
     Summary("encrypt --compress", kKills, left_output);
 }
 
-// SIGINT and SIGTERM remove what is unfinished at once, without waiting for a later run, and
-// the exit status says which signal ended the program.
+// SIGINT and SIGTERM stop the command and remove what is unfinished at once, without waiting
+// for a later run; the exit status says which signal ended the program. An output finished
+// before the command saw the stop stays, whole.
 TEST_F(CliCrash, InterruptedOrTerminatedRunsLeaveNothingUnfinished) {
     const std::vector<std::string> args = {"encrypt",   "--self", "--compress",
                                            "--out-dir", "out",    "in/pack.txt"};
     const auto longest = Measure(args);
     Clear("out");
+    int stopped = 0;
     for (int round = 0; round < kKills; ++round) {
         for (const int signal_number : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::to_string(round) + ": signal " + std::to_string(signal_number));
             const int status = RunAndSignal(args, longest, signal_number);
             EXPECT_TRUE(status == 0 || status == 128 + signal_number) << status;
+            stopped += status == 0 ? 0 : 1;
             ExpectInputsIntact();
             EXPECT_EQ(Listing("tmp"), Names{});
             const Names left = Listing("out");
-            if (status != 0) {
-                EXPECT_EQ(left, Names{});
-            } else {
-                EXPECT_EQ(left, Names{"pack.AN"});
+            EXPECT_TRUE(left == Names{} || left == Names{"pack.AN"})
+                << ::testing::PrintToString(left);
+            if (left == Names{"pack.AN"}) {
+                const auto restored = RestoreInto("r", "out/pack.AN", /*extract=*/true);
+                EXPECT_EQ(restored.exit_code, 0) << restored.err;
+                EXPECT_EQ(ReadFile(*this / "r/pack.txt"), text_);
             }
             Clear("out");
+            Clear("r");
         }
     }
+    std::printf("[ crash    ] SIGINT and SIGTERM: %d signals, %d stopped the program\n", 2 * kKills,
+                stopped);
 }
 
 }  // namespace
