@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/posix_io.h"
 
 namespace morvik::settings {
@@ -190,38 +191,11 @@ WriteResult Failure(int error_number) {
 
 WriteResult ReplaceFile(const std::string& path, const std::string& data) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) {
         return Failure(errno);
     }
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    if (!base::ReplaceFileContents(path, data)) {
         return Failure(errno);
-    }
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    int error_number = 0;
-    if (!base::WriteAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) {
-        error_number = errno;
-    }
-    if (::close(fd) != 0 && error_number == 0) {
-        error_number = errno;
-    }
-    if (error_number == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error_number = errno;
-    }
-    if (error_number != 0) {
-        ::unlink(temp.c_str());
-        return Failure(error_number);
-    }
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
     }
     return {};
 }
