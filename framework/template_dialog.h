@@ -85,13 +85,15 @@ class TemplateDialog : public QDialog {
     // at its template position from the corner of its screen.
     void PlaceBeforeShow();
 
-    MessageBoxes& message_boxes_;
-    ControlSet controls_;
+    // The placement state comes before the controls: building them already sends the dialog
+    // events (a font change), which event() reads it for.
     int result_code_ = 0;
     bool centred_ = false;
     bool recentre_when_framed_ = false;
     bool estimated_frame_ = false;
     QSize expected_frame_;
+    MessageBoxes& message_boxes_;
+    ControlSet controls_;
 };
 
 // Notes the frame the window manager gave a shown window, so that the next dialog can be
