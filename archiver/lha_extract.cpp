@@ -83,6 +83,19 @@ class Source {
         return static_cast<int>(done);
     }
 
+    // n bytes at offset, from the buffer where it holds them; false when they cannot be read.
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        if (offset >= start_ && n <= filled_ && offset - start_ <= filled_ - n) {
+            std::memcpy(out, buffer_.data() + (offset - start_), n);
+            return true;
+        }
+        const ssize_t got = base::PreadFully(fd_, out, n, offset);
+        if (got < 0) {
+            error_ = errno;
+        }
+        return got == static_cast<ssize_t>(n);
+    }
+
     bool Skip(std::size_t n) {
         if (n > size_ - std::min(position_, size_)) {
             position_ = size_;
@@ -190,12 +203,17 @@ class Failures {
     std::string archive_;
 };
 
-// The header fields we need, read from the raw bytes liblhasa read; where our parser does not
-// accept a header liblhasa did (a quirk of some tool), liblhasa's own fields stand in.
-MemberHeader HeaderOf(const LHAFileHeader& h) {
-    HeaderParse parse = ParseMemberHeader({h.raw_data, h.raw_data_len});
-    if (parse.status == HeaderStatus::kOk) {
-        return std::move(parse.header);
+// The header fields we need, parsed from the header's bytes as the file holds them (liblhasa
+// edits names inside its own copy). Where our parser does not accept a header that liblhasa
+// did (a quirk of some tool), liblhasa's own fields stand in.
+MemberHeader HeaderOf(const LHAFileHeader& h, Source& source, std::vector<std::uint8_t>& raw) {
+    const std::uint64_t end = source.position();
+    raw.resize(h.raw_data_len);
+    if (h.raw_data_len <= end && source.ReadAt(end - h.raw_data_len, raw.data(), raw.size())) {
+        HeaderParse parse = ParseMemberHeader(raw);
+        if (parse.status == HeaderStatus::kOk) {
+            return std::move(parse.header);
+        }
     }
     MemberHeader m;
     m.level = h.header_level;
@@ -302,7 +320,7 @@ class Extraction {
             const std::uint64_t header_end = source.position();
             next_header_ = header_end + h->compressed_length;
             ++members_seen_;
-            const MemberHeader m = HeaderOf(*h);
+            const MemberHeader m = HeaderOf(*h, source, raw_);
             if (IsFolderEntry(*h, m)) {
                 continue;  // extraction is flat: there is nothing to write for a folder
             }
@@ -585,6 +603,7 @@ class Extraction {
     std::uint64_t next_header_ = 0;  // where the header after the last member read starts
     std::size_t members_seen_ = 0;
     std::vector<std::uint8_t> block_;
+    std::vector<std::uint8_t> raw_;  // the current member's header bytes
     std::vector<Pending> pending_;
     std::set<std::string> names_;              // names given, or to be given, in this run
     std::unique_ptr<ExtractedFile> deferred_;  // the member named like the archive

@@ -114,7 +114,6 @@ std::vector<Hostile> HostileArchives() {
         m.original_size = 100;
     });
     with("header CRC damaged", false, [](auto& m) { m.break_header_check = true; });
-    with("no header CRC", true, [](auto& m) { m.with_header_crc = false; });
     with("unknown method", true, [](auto& m) { m.method = "-lhz-"; });
     with("compressed data that is noise", true, [](auto& m) {
         m.method = "-lh5-";

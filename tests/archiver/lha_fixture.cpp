@@ -1,5 +1,7 @@
 #include "archiver/lha_fixture.h"
 
+#include <stdexcept>
+
 #include "archiver/crc16.h"
 
 namespace morvik::archiver::testing {
@@ -160,6 +162,27 @@ FixtureMember StoredFile(const std::string& name, const Bytes& data, int level) 
     m.name = ToBytes(name);
     m.data = data;
     return m;
+}
+
+void SetDeclaredSize(Bytes& archive, std::uint32_t original_size, std::uint16_t file_crc) {
+    const std::size_t total = archive[0] | (archive[1] << 8);
+    for (int i = 0; i < 4; ++i) {
+        archive[11 + i] = static_cast<std::uint8_t>(original_size >> (8 * i));
+    }
+    Set16(archive, 21, file_crc);
+    std::size_t at = 26;                                  // the first extended header
+    std::size_t size = archive[24] | (archive[25] << 8);  // its length
+    while (size != 0 && at + size <= total) {
+        if (archive[at] == 0x00) {
+            Set16(archive, at + 1, 0);
+            Set16(archive, at + 1, Crc16({archive.data(), total}));
+            return;
+        }
+        const std::size_t next = archive[at + size - 2] | (archive[at + size - 1] << 8);
+        at += size;
+        size = next;
+    }
+    throw std::runtime_error("the member has no header CRC to keep valid");
 }
 
 }  // namespace morvik::archiver::testing

@@ -33,4 +33,9 @@ Bytes BuildArchive(std::initializer_list<FixtureMember> members);
 
 FixtureMember StoredFile(const std::string& name, const Bytes& data, int level = 2);
 
+// Rewrites the declared original size and file CRC of the level-2 member at the start of
+// archive, keeping its header CRC valid: what a hostile writer does to make a member expand
+// far past what it declares.
+void SetDeclaredSize(Bytes& archive, std::uint32_t original_size, std::uint16_t file_crc);
+
 }  // namespace morvik::archiver::testing
