@@ -84,7 +84,8 @@ void ExtractedFile::Discard() {
 
 int ExtractedFile::Open() {
     // An unnamed file needs /proc to be linked in later by an unprivileged process.
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    static const bool proc_available = ::access("/proc/self/fd", X_OK) == 0;
+    if (proc_available) {
         const int fd = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             fd_.Reset(fd);
@@ -130,7 +131,9 @@ void ExtractedFile::Finish(std::int64_t mtime) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
         ::futimens(fd_.get(), times);  // a time that cannot be set is no reason to lose the file
     }
-    if (written_ > flushed_) {
+    // Small files are left to the one flush of the whole file system, which writes them
+    // back together; one request per small file costs more than it saves.
+    if (written_ >= kWriteBackStep && written_ > flushed_) {
         ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_), 0, SYNC_FILE_RANGE_WRITE);
         flushed_ = written_;
     }

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "archiver/archive_error.h"
-#include "archiver/crc16.h"
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
@@ -129,6 +128,67 @@ class Source {
     std::size_t filled_ = 0;
     std::uint64_t position_ = 0;
     int error_ = 0;
+};
+
+// One member's packed bytes, read through a buffer of their own and without moving the
+// source's position, so that liblhasa's reader, which skips the data after us, finds the file
+// where it left it. liblhasa's decoders ask for a few bytes at a time.
+class PackedData {
+  public:
+    PackedData(Source& source, std::uint64_t offset, std::uint64_t length,
+               std::vector<std::uint8_t>& buffer)
+        : source_(source), next_(offset), end_(offset + length), buffer_(buffer) {}
+
+    std::size_t Read(void* out, std::size_t n) {
+        auto* dst = static_cast<std::uint8_t*>(out);
+        std::size_t done = 0;
+        while (done < n) {
+            if (pos_ == filled_ && !Refill()) {
+                break;
+            }
+            const std::size_t take = std::min(n - done, filled_ - pos_);
+            std::memcpy(dst + done, buffer_.data() + pos_, take);
+            pos_ += take;
+            done += take;
+        }
+        return done;
+    }
+
+  private:
+    bool Refill() {
+        if (next_ >= end_) {
+            return false;
+        }
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), end_ - next_));
+        if (!source_.ReadAt(next_, buffer_.data(), want)) {
+            return false;
+        }
+        next_ += want;
+        pos_ = 0;
+        filled_ = want;
+        return true;
+    }
+
+    Source& source_;
+    std::uint64_t next_;
+    std::uint64_t end_;
+    std::vector<std::uint8_t>& buffer_;
+    std::size_t pos_ = 0;
+    std::size_t filled_ = 0;
+};
+
+extern "C" size_t PackedRead(void* buf, size_t buf_len, void* user_data) noexcept {
+    return static_cast<PackedData*>(user_data)->Read(buf, buf_len);
+}
+
+struct Decoder {
+    LHADecoder* d = nullptr;
+    ~Decoder() {
+        if (d != nullptr) {
+            lha_decoder_free(d);
+        }
+    }
 };
 
 extern "C" int SourceRead(void* handle, void* buf, size_t buf_len) noexcept {
@@ -343,7 +403,7 @@ class Extraction {
                     Shown(shown) + ": already exists in the folder and was not overwritten");
                 continue;
             }
-            ExtractMember(reader, source, *h, shown, name, is_archive);
+            ExtractMember(source, *h, shown, name, is_archive);
         }
     }
 
@@ -361,8 +421,8 @@ class Extraction {
         return true;
     }
 
-    void ExtractMember(LHAReader* reader, Source& source, const LHAFileHeader& h,
-                       const std::string& shown, const std::string& name, bool is_archive) {
+    void ExtractMember(Source& source, const LHAFileHeader& h, const std::string& shown,
+                       const std::string& name, bool is_archive) {
         auto out = std::make_unique<ExtractedFile>(dir_fd_, name);
         if (const int e = out->Open(); e != 0) {
             WriteFailed(name, e);
@@ -370,12 +430,21 @@ class Extraction {
         }
         if (block_.empty()) {
             block_.resize(kOutputBlock);
+            packed_buffer_.resize(kSourceBuffer);
         }
         const std::uint64_t declared = h.length;
+        // Decoded by our own decoder over the packed bytes: liblhasa's reader would pass every
+        // few bytes through three more layers, and keeps its CRC to itself.
+        PackedData packed(source, source.position(), h.compressed_length, packed_buffer_);
+        Decoder decoder;
+        decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
+                                    PackedRead, &packed, h.length);
+        if (decoder.d == nullptr) {
+            throw std::bad_alloc();
+        }
         std::uint64_t size = 0;
-        std::uint16_t crc = 0;
         for (;;) {
-            const std::size_t n = lha_reader_read(reader, block_.data(), block_.size());
+            const std::size_t n = lha_decoder_read(decoder.d, block_.data(), block_.size());
             if (n == 0) {
                 break;
             }
@@ -387,7 +456,6 @@ class Extraction {
                     Shown(shown) + ": the member is damaged (it expands past its declared size)");
                 return;
             }
-            crc = Crc16({block_.data(), n}, crc);
             if (const int e = out->Write(block_.data(), n); e != 0) {
                 WriteFailed(name, e);
                 return;
@@ -401,15 +469,15 @@ class Extraction {
             return;
         }
         if (size != declared) {
+            const bool cut = source.position() + h.compressed_length > total_;
             failures_.Member(
                 ArchiveStatus::kBadArchive,
                 Shown(shown) + ": the member is damaged (" +
-                    (source.position() >= total_ ? "the archive ends inside it"
-                                                 : "its data is shorter than declared") +
+                    (cut ? "the archive ends inside it" : "its data is shorter than declared") +
                     ")");
             return;
         }
-        if (crc != h.crc) {
+        if (lha_decoder_get_crc(decoder.d) != h.crc) {
             failures_.Member(ArchiveStatus::kBadArchive,
                              Shown(shown) + ": the member is damaged (CRC error)");
             return;
@@ -603,6 +671,7 @@ class Extraction {
     std::uint64_t next_header_ = 0;  // where the header after the last member read starts
     std::size_t members_seen_ = 0;
     std::vector<std::uint8_t> block_;
+    std::vector<std::uint8_t> packed_buffer_;
     std::vector<std::uint8_t> raw_;  // the current member's header bytes
     std::vector<Pending> pending_;
     std::set<std::string> names_;              // names given, or to be given, in this run
