@@ -139,6 +139,9 @@ class PackedData {
                std::vector<std::uint8_t>& buffer)
         : source_(source), next_(offset), end_(offset + length), buffer_(buffer) {}
 
+    // File offset of the next packed byte to be decoded.
+    std::uint64_t position() const { return next_ - (filled_ - pos_); }
+
     std::size_t Read(void* out, std::size_t n) {
         auto* dst = static_cast<std::uint8_t*>(out);
         std::size_t done = 0;
@@ -460,7 +463,7 @@ class Extraction {
                 WriteFailed(name, e);
                 return;
             }
-            Report(source, n);
+            Report(packed.position(), n);
         }
         if (source.error() != 0) {
             failures_.Member(ArchiveStatus::kWriteFailed,
@@ -643,11 +646,11 @@ class Extraction {
     }
 
     // Progress may throw; it is only ever called here, between two reads.
-    void Report(const Source& source, std::size_t n) {
+    void Report(std::uint64_t archive_position, std::size_t n) {
         since_report_ += n;
         if (progress_ && since_report_ >= kProgressStep) {
             since_report_ = 0;
-            progress_(std::min(source.position(), total_), total_);
+            progress_(std::min(archive_position, total_), total_);
         }
     }
 

@@ -210,6 +210,11 @@ TEST(LhaExtract, ReportsProgressNowAndThen) {
     ASSERT_GE(done.size(), 2u);
     ASSERT_LE(done.size(), 10u);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    // It moves while the one member is decoded, not only from member to member.
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_GT(done[0], std::uint64_t{1} << 20);
+    EXPECT_LT(done[0], done[1]);
+    EXPECT_LT(done[1], total);
     EXPECT_EQ(done.back(), total);
 }
 
