@@ -111,6 +111,13 @@ testing::FixtureMember WithMode(testing::FixtureMember m, std::uint16_t mode) {
     return m;
 }
 
+// LHa for Unix stores a link as a folder-like entry whose name holds "link|target".
+testing::FixtureMember UnixLink(const std::string& name) {
+    testing::FixtureMember m = WithMode(testing::StoredFile(name, {}, 2), 0120777);
+    m.method = "-lhd-";
+    return m;
+}
+
 testing::FixtureMember Directory(const std::string& name) {
     testing::FixtureMember m = testing::StoredFile("", {}, 2);
     m.method = "-lhd-";
@@ -130,6 +137,7 @@ TEST(LhaExtract, RefusesMembersThatCannotBeWrittenSafely) {
         {"dot dot at level 0", Named("..", 0), ""},
         {"path ending in a separator", Named("sub/"), ""},
         {"symbolic link", WithMode(Named("link|/etc/passwd"), 0120777), "out/link"},
+        {"symbolic link as LHa for Unix stores it", UnixLink("ln|/etc/passwd"), "out/ln"},
         {"device", WithMode(Named("dev"), 0020644), "out/dev"},
         {"fifo at level 0", WithMode(Named("fifo", 0), 0010644), "out/fifo"},
     };
