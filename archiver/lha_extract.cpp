@@ -362,11 +362,12 @@ class Extraction {
         lha_reader_set_dir_policy(lhasa.reader, LHA_READER_DIR_PLAIN);
         ExtractMembers(lhasa.reader, source);
         CheckEnd(fd.get(), source);
-        NamePending();
-        Conclude();
+        // The last chance to stop: after it members get their names and the archive may go.
         if (progress_ && failures_.empty()) {
             progress_(total_, total_);
         }
+        NamePending();
+        Conclude();
         return failures_.Result();
     }
 

@@ -416,7 +416,9 @@ TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
         const char* label;
         int stop_at_call;
     };
-    for (const StopCase& c : {StopCase{"first report", 1}, StopCase{"later report", 2}}) {
+    // Two members of 6 MiB report at 4, 8 and 12 MiB of output, then once at the end.
+    for (const StopCase& c :
+         {StopCase{"first report", 1}, StopCase{"later report", 2}, StopCase{"last report", 4}}) {
         SCOPED_TRACE(c.label);
         TempDir out;
         int calls = 0;
@@ -428,6 +430,7 @@ TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
                                 },
                                 {.remove_archive = true}),
                      std::runtime_error);
+        EXPECT_EQ(calls, c.stop_at_call);
         EXPECT_TRUE(ListDir(out.path()).empty());
         EXPECT_EQ(ReadFileBytes(work / "a.lzh"), archive);
     }
