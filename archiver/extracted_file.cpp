@@ -65,6 +65,10 @@ std::string TemporaryName(pid_t pid, std::uint64_t n) {
     return std::string(kTempPrefix) + std::to_string(pid) + "-" + std::to_string(n);
 }
 
+bool IsTemporaryName(const std::string& name) {
+    return TemporaryOwner(name) != 0;
+}
+
 ExtractedFile::ExtractedFile(int dir_fd, std::string name)
     : dir_fd_(dir_fd), name_(std::move(name)) {}
 

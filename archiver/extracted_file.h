@@ -54,4 +54,8 @@ class ExtractedFile {
 // that a later run can tell whose it is.
 std::string TemporaryName(pid_t pid, std::uint64_t n);
 
+// True for a name of that form, whoever made it. No member may take one: a later run would
+// remove it as a stale temporary once its "owner" is gone.
+bool IsTemporaryName(const std::string& name);
+
 }  // namespace morvik::archiver

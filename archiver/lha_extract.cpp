@@ -314,6 +314,9 @@ std::string Refusal(const LHAFileHeader& h, const MemberHeader& m, const std::st
     if (!IsSafeBareName(name)) {
         return "has no usable file name";
     }
+    if (IsTemporaryName(name)) {
+        return "has a name that extraction keeps for its temporary files";
+    }
     return {};
 }
 

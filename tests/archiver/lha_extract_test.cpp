@@ -138,6 +138,8 @@ TEST(LhaExtract, RefusesMembersThatCannotBeWrittenSafely) {
         {"path ending in a separator", Named("sub/"), ""},
         {"symbolic link", WithMode(Named("link|/etc/passwd"), 0120777), "out/link"},
         {"symbolic link as LHa for Unix stores it", UnixLink("ln|/etc/passwd"), "out/ln"},
+        {"name of a temporary, removed by a later run", Named(".morvik-99999-1"),
+         "out/.morvik-99999-1"},
         {"device", WithMode(Named("dev"), 0020644), "out/dev"},
         {"fifo at level 0", WithMode(Named("fifo", 0), 0010644), "out/fifo"},
     };
