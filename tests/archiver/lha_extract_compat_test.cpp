@@ -111,6 +111,16 @@ std::vector<Fixture> Fixtures() {
                                                             Stored("-pm0-", "pmarc.txt", 0)});
                           },
                           {{"larc.txt", "larc.txt"}, {"pmarc.txt", "pmarc.txt"}}));
+    all.push_back(Crafted("level 3 headers, as LHA for OS/2 writes them",
+                          [](const TempDir&) {
+                              testing::FixtureMember dir = testing::StoredFile("", {}, 3);
+                              dir.method = "-lhd-";
+                              dir.directory = {'s', 'u', 'b', 0xFF};
+                              testing::FixtureMember file = Stored("-lh0-", "three.txt", 3);
+                              file.directory = dir.directory;
+                              return testing::BuildArchive({dir, file, SjisMember(3, 'M')});
+                          },
+                          {{"three.txt", "sub/three.txt"}, {kSjisAsUtf8, kSjisRaw}}));
     for (const std::uint8_t os_id : {std::uint8_t{0}, std::uint8_t{'M'}, std::uint8_t{'U'}}) {
         for (const int level : {1, 2}) {
             all.push_back(Crafted(

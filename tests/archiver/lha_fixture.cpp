@@ -124,6 +124,37 @@ Bytes BuildMember(const FixtureMember& m) {
         if (crc_at != 0) {
             Set16(b, crc_at, Crc16(b));
         }
+    } else if (m.level == 3) {
+        // Level 3: word size 4, 32-bit sizes everywhere, the header size at offset 24.
+        const std::vector<Ext> exts = ExtendedHeaders(m, true);
+        Put16(b, 4);
+        b.insert(b.end(), m.method.begin(), m.method.end());
+        Put32(b, packed);
+        Put32(b, original);
+        Put32(b, kUnixTime);
+        b.push_back(0x20);
+        b.push_back(3);
+        Put16(b, crc);
+        b.push_back(m.os_id);
+        Put32(b, 0);  // the header size, set below
+        Put32(b, exts.empty() ? 0 : static_cast<std::uint32_t>(exts[0].data.size() + 5));
+        std::size_t crc_at = 0;
+        for (std::size_t i = 0; i < exts.size(); ++i) {
+            b.push_back(exts[i].type);
+            if (exts[i].type == 0x00) {
+                crc_at = b.size();
+            }
+            b.insert(b.end(), exts[i].data.begin(), exts[i].data.end());
+            Put32(b, i + 1 < exts.size() ? static_cast<std::uint32_t>(exts[i + 1].data.size() + 5)
+                                         : 0);
+        }
+        const auto total = static_cast<std::uint32_t>(b.size());
+        for (int i = 0; i < 4; ++i) {
+            b[24 + i] = static_cast<std::uint8_t>(total >> (8 * i));
+        }
+        if (crc_at != 0) {
+            Set16(b, crc_at, static_cast<std::uint16_t>(Crc16(b) ^ (m.break_header_check ? 1 : 0)));
+        }
     } else {
         const std::vector<Ext> exts = ExtendedHeaders(m, true);
         Put16(b, 0);  // T, set below

@@ -11,7 +11,7 @@ namespace morvik::archiver::testing {
 // A member crafted field by field, for archives that tools other than ours would write and
 // for damaged ones. Data is stored as given; the CRCs are correct unless broken on purpose.
 struct FixtureMember {
-    int level = 2;
+    int level = 2;  // 0 to 3
     std::string method = "-lh0-";
     Bytes name;
     Bytes directory;  // levels 1 and 2: extended header 0x02, 0xFF-separated
