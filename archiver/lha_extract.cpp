@@ -1,7 +1,8 @@
-// Extracting: liblhasa walks the archive and decodes every method it knows, reading through
-// our own buffered source; we check each member's length and CRC ourselves, and read the
-// member's name from its raw header bytes with our own parser, because liblhasa rewrites
-// names (separators, upper case) and does not report the code page. Each member goes under
+// Extracting: liblhasa walks the archive through our own buffered source, and its decoders,
+// which know every method of the LHA family, decode each member and report its length and
+// CRC for us to check. The member's name comes from its raw header bytes through our own
+// parser, because liblhasa rewrites names (separators, upper case) and does not report the
+// code page. Each member goes under
 // its bare name into the directory through an ExtractedFile, unnamed until every member
 // written so far is on stable storage, so nothing is ever written outside the directory or
 // over an existing file, and a member that fails leaves nothing.
@@ -25,7 +26,6 @@
 #include <set>
 #include <vector>
 
-#include "archiver/archive_error.h"
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
@@ -35,9 +35,9 @@ namespace morvik::archiver {
 
 namespace {
 
-constexpr std::size_t kSourceBuffer = std::size_t{256}
-                                      << 10;                  // bytes read from the archive at once
-constexpr std::size_t kOutputBlock = std::size_t{256} << 10;  // bytes decoded at once
+// Bytes read from the archive at once, and decoded at once.
+constexpr std::size_t kSourceBuffer = std::size_t{256} << 10;
+constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
 constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;  // output bytes between reports
 // Members written but not yet named hold one descriptor each; at this many (or half the
 // descriptor limit) they are made durable and named before extraction goes on.
@@ -440,8 +440,8 @@ class Extraction {
             packed_buffer_.resize(kSourceBuffer);
         }
         const std::uint64_t declared = h.length;
-        // Decoded by our own decoder over the packed bytes: liblhasa's reader would pass every
-        // few bytes through three more layers, and keeps its CRC to itself.
+        // Decoded by a liblhasa decoder of our own over the packed bytes: liblhasa's reader
+        // would pass every few bytes through three more layers, and keeps its CRC to itself.
         PackedData packed(source, source.position(), h.compressed_length, packed_buffer_);
         Decoder decoder;
         decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
@@ -528,7 +528,8 @@ class Extraction {
         if (!bytes.empty() && bytes[0] == 0x00) {
             return;  // the end marker; anything after it is not ours to read
         }
-        if (members_seen_ == 0) {
+        const bool has_method_id = bytes.size() >= 7 && bytes[2] == '-' && bytes[6] == '-';
+        if (members_seen_ == 0 && !has_method_id) {
             failures_.Archive(ArchiveStatus::kBadArchive,
                               archive_path_ + ": this is not an LHA archive");
             return;
