@@ -102,7 +102,7 @@ testing::FixtureMember SjisMember(int level, std::uint8_t os_id) {
 
 std::vector<Fixture> Fixtures() {
     std::vector<Fixture> all;
-    for (const char* command : {"a0o5", "a1o5", "a2z", "a2o5", "a2o6", "a2o7"}) {
+    for (const char* command : {"a", "a0o5", "a1o5", "a2z", "a2o5", "a2o6", "a2o7"}) {
         all.push_back(FromJlha(command));
     }
     all.push_back(Crafted("stored methods of LArc and PMarc",
