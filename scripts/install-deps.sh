@@ -17,7 +17,8 @@ esac
 # Building and running.
 packages=(
     build-essential cmake ninja-build pkg-config
-    libarchive-dev zlib1g-dev
+    # liblhasa reads archives for extraction.
+    liblhasa-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic qt6-translations-l10n
 )
@@ -25,6 +26,8 @@ packages=(
 # Tests, benchmarks and packaging.
 test_packages=(
     git libgtest-dev libgmock-dev libbenchmark-dev
+    # libarchive checks the LHA encoder's output in its tests.
+    libarchive-dev
     # Independent LHA tools that the archiver's compatibility tests and benchmarks compare with.
     lhasa jlha-utils p7zip-full libarchive-tools
     # Tools used by the benchmarks.

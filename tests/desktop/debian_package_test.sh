@@ -23,7 +23,7 @@ for path in ./usr/bin/vembra ./usr/bin/vembra-cli ./usr/share/applications/morvi
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libarchive13 fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6gui6 liblhasa0 fonts-ipafont-gothic; do
     grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = morvik ] || fail "the package is not called morvik"
