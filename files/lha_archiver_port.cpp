@@ -2,13 +2,20 @@
 
 namespace morvik::files {
 
-archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const std::string& file) {
-    return archiver::AddFile(archive, file);
+archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const std::string& file,
+                                             const archiver::Progress& progress) {
+    return archiver::AddFile(archive, file, progress);
 }
 
-archiver::ArchiveResult LhaArchiverPort::Extract(const std::string& archive,
-                                                 const std::string& directory) {
-    return archiver::ExtractAll(archive, directory);
+archiver::ArchiveResult LhaArchiverPort::ExtractAndRemove(const std::string& archive,
+                                                          const std::string& directory,
+                                                          const archiver::Progress& progress) {
+    // What an extraction killed earlier left in the directory goes first, so that nothing
+    // accumulates there.
+    archiver::RemoveStaleTemporaries(directory);
+    // The archiver removes the archive itself, once every member is durable and before it
+    // names a member that bears the archive's own name.
+    return archiver::ExtractAll(archive, directory, progress, {.remove_archive = true});
 }
 
 }  // namespace morvik::files
