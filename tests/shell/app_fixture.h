@@ -139,10 +139,15 @@ inline ModalScript::Step TypeAndOk(int id, QString text) {
 }
 inline ModalScript::Step ChooseFile(std::string path) {
     return [path](QWidget* modal) {
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(files, "accept");
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        if (files == nullptr) {
+            return;
         }
+        // Typed as a person would: selectFile() leaves a focused name field alone.
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(QString::fromStdString(path));
+        }
+        QMetaObject::invokeMethod(files, "accept");
     };
 }
 inline ModalScript::Step Act(std::function<void(framework::TemplateDialog&)> act) {
