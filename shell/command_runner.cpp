@@ -61,6 +61,9 @@ struct CommandRunner::Impl {
             },
             [this, &runner] {
                 ui_thread.Post([this, &runner] {
+                    // The worker marks itself idle just after this was posted; once joined, a
+                    // new command may start at once.
+                    worker.Wait();
                     ui.EndAllWaitCursors();
                     const bool quit = ui.TakeQuitRequest();
                     if (runner.finished) {

@@ -59,6 +59,7 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
+      quit_program([] { QCoreApplication::exit(0); }),
       profile_(profile),
       message_boxes_(this),
       actions_(*this) {
@@ -370,7 +371,9 @@ void CMainFrame::OnWorkFinished(bool quit) {
     if (quit) {
         // A failed write ends the program once the work has returned; the close handler and
         // its size store do not run.
-        QCoreApplication::exit(0);
+        if (quit_program) {
+            quit_program();
+        }
         return;
     }
     UpdateCommandUi();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,10 @@ class CMainFrame : public QMainWindow {
     void OnAppAbout();
     // Files dropped on the window, in the order given.
     void OnDropFiles(std::vector<std::string> paths);
+
+    // Ends the program when work asked for it (a failed write), once the work has returned;
+    // leaves the event loop without running the close handler. Tests replace it.
+    std::function<void()> quit_program;
 
   protected:
     bool event(QEvent* event) override;

@@ -8,8 +8,8 @@ namespace morvik::shell {
 
 // The main window's outer size without a stored one, in pixels: the smallest that shows every
 // control of the file browser whole with the project's fonts.
-inline constexpr int kDefaultOuterWidth = 198;
-inline constexpr int kDefaultOuterHeight = 290;
+inline constexpr int kDefaultOuterWidth = 200;
+inline constexpr int kDefaultOuterHeight = 292;
 
 // The status pane is this much narrower than the window's outer width, in pixels.
 inline constexpr int kPaneWidthAllowance = 22;
