@@ -210,7 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the restored file has the stored bare name, in the output directory",
             morvik::fuzz::Printable(result.output_file));
     Promise(out_after.size() == out_before.size() + 1 && out_after.count(stored_name) == 1,
-            "a restore creates exactly one file");
+            "a restore creates exactly one file",
+            morvik::fuzz::Printable(stored_name) + " among " + std::to_string(out_after.size()) +
+                " entries");
     const morvik::fuzz::Entry& restored = out_after.at(stored_name);
     Promise(restored.type == std::filesystem::file_type::regular, "the output is a regular file");
     Promise(restored.content == expected, "the restored data is the data transformed back");
