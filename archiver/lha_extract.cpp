@@ -247,6 +247,13 @@ class Extraction {
                               Shown(name) + ": the member's data is not contiguous");
                 return false;
             }
+            // The decoder can produce more than the header declares; writing it all before
+            // the size check would let a small archive fill the disk.
+            if (n > h.original_size - size) {
+                failures_.Add(ArchiveStatus::kBadArchive,
+                              Shown(name) + ": the member is damaged (its size does not match)");
+                return false;
+            }
             if (const int e = out.Write(block, n); e != 0) {
                 return WriteFailed(name, e);
             }

@@ -8,6 +8,7 @@
 #include "archiver/crc16.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::archiver {
 namespace {
@@ -173,6 +174,38 @@ TEST(LhaBadInput, DamagedCompressedMemberIsNotLeftBehind) {
         EXPECT_NE(o.result.reason.find("second.txt"), std::string::npos) << o.result.reason;
         EXPECT_TRUE(std::find(o.written.begin(), o.written.end(), "second.txt") == o.written.end());
     }
+}
+
+// A -lh5- member whose data decodes to more than its header declares: the decoder would go on
+// producing bytes, so the extraction must stop at the declared size instead of writing
+// whatever comes (a tiny archive could fill the disk). The file size limit makes any write
+// past the declared size fail, which would show as a write failure instead of damage.
+TEST(LhaBadInput, MemberLongerThanDeclaredIsNotWrittenPastItsSize) {
+    TempDir work;
+    WriteFileBytes(work / "second.txt", kSecond);
+    ASSERT_TRUE(AddFile(work / "a.lzh", work / "second.txt").ok());
+    Bytes archive = ReadFileBytes(work / "a.lzh");
+    ASSERT_EQ(std::string(archive.begin() + 2, archive.begin() + 7), "-lh5-");
+    const std::size_t header_size = archive[0] | (archive[1] << 8);
+    constexpr std::uint32_t kDeclared = 100;  // bytes, of 3000 in the data
+    for (int i = 0; i < 4; ++i) {
+        archive[11 + i] = static_cast<std::uint8_t>(kDeclared >> (8 * i));
+    }
+    archive[27] = archive[28] = 0;
+    const std::uint16_t crc = Crc16({archive.data(), header_size});
+    archive[27] = static_cast<std::uint8_t>(crc);
+    archive[28] = static_cast<std::uint8_t>(crc >> 8);
+    WriteFileBytes(work / "b.lzh", archive);
+    ::mkdir((work / "out").c_str(), 0755);
+
+    ArchiveResult result;
+    {
+        const morvik::testing::FileSizeLimit limit(kDeclared + 1);
+        result = ExtractAll(work / "b.lzh", work / "out");
+    }
+    EXPECT_EQ(result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << result.reason;
+    EXPECT_NE(result.reason.find("second.txt"), std::string::npos) << result.reason;
+    EXPECT_TRUE(ListDir(work / "out").empty());
 }
 
 // Extending a damaged archive must refuse and keep it, whatever the damage.
