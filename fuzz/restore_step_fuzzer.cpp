@@ -124,7 +124,8 @@ std::optional<std::size_t> TagPlace(const files::Header& header, std::string_vie
 }
 
 bool IsUsableName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
 }  // namespace
