@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string stored_name = files::BareStoredName(files::ReadStoredName(header, code));
     if (precreate && IsUsableName(stored_name)) {
-        morvik::fuzz::WriteFile((out / stored_name).string(), kPrecious);
+        // A header that fails the check can decode to a name too long for the file system.
+        try {
+            morvik::fuzz::WriteFile((out / stored_name).string(), kPrecious);
+        } catch (const std::runtime_error&) {
+            std::error_code ignored;
+            std::filesystem::remove(out / stored_name, ignored);
+        }
     }
     const morvik::fuzz::Listing out_before = morvik::fuzz::List(out);
 

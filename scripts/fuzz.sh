@@ -78,7 +78,7 @@ for t in "${targets[@]}"; do
             failed+=("$t")
         fi
         for log in "$work"/fuzz-*.log; do
-            grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' "$log" | tr '\n' ' ' || true
+            grep -a -E '^(stat::number_of_executed_units|#[0-9]+[[:space:]]+DONE)' "$log" | tr '\n' ' ' || true
             echo "($(basename "$log"))"
         done
     fi
