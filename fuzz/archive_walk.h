@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "archiver/archive_scanner.h"
+#include "archiver/crc16.h"
+#include "base/little_endian.h"
 #include "base/posix_io.h"
 #include "fuzz_support.h"
 
@@ -36,6 +40,70 @@ inline Walk WalkArchive(const std::string& path) {
         }
         walk.end_offset = m.offset + m.header.member_size();
         walk.members.push_back(m);
+    }
+}
+
+// Makes every member header's own check right: the level-0/1 checksum and the header CRC of
+// extended header 0x00 (levels 1 and 2). A mutated header almost never passes its check, so
+// without this the fuzzer would rarely get past the headers to the names, sizes and data.
+// Stops at the end marker, at level 3 or at anything that does not fit.
+inline void FixHeaderChecks(std::string& archive) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(archive.data());
+    std::uint64_t at = 0;
+    while (at + 22 <= archive.size() && bytes[at] != 0) {
+        const std::span<std::uint8_t> b(bytes + at, archive.size() - at);
+        const int level = b[20];
+        std::size_t chain_at = 0;    // first extended header
+        std::size_t chain_size = 0;  // its size
+        std::size_t limit = b.size();
+        std::uint64_t member = 0;
+        if (level == 0 || level == 1) {
+            const std::size_t h = b[0];
+            if (h + 2 > b.size()) {
+                return;
+            }
+            unsigned sum = 0;
+            for (std::size_t i = 2; i < h + 2; ++i) {
+                sum += b[i];
+            }
+            b[1] = static_cast<std::uint8_t>(sum);
+            member = h + 2 + std::uint64_t{base::LoadLe32(b, 7)};
+            if (level == 0) {
+                at += member;
+                continue;
+            }
+            chain_at = h + 2;
+            chain_size = base::LoadLe16(b, h);
+        } else if (level == 2) {
+            limit = base::LoadLe16(b, 0);
+            if (limit < 26 || limit > b.size()) {
+                return;
+            }
+            member = limit + std::uint64_t{base::LoadLe32(b, 7)};
+            chain_at = 26;
+            chain_size = base::LoadLe16(b, 24);
+        } else {
+            return;
+        }
+        std::optional<std::size_t> crc_at;
+        std::size_t pos = chain_at;
+        for (std::size_t n = chain_size; n != 0;) {
+            if (n < 3 || n > limit - pos) {
+                return;
+            }
+            if (b[pos] == 0 && n >= 5 && !crc_at) {
+                crc_at = pos + 1;
+            }
+            pos += n;
+            n = base::LoadLe16(b, pos - 2);
+        }
+        if (crc_at) {
+            const std::size_t end = level == 2 ? limit : pos;
+            b[*crc_at] = b[*crc_at + 1] = 0;
+            const std::uint16_t crc = archiver::Crc16(b.first(end));
+            base::StoreLe16(b, *crc_at, crc);
+        }
+        at += member;
     }
 }
 

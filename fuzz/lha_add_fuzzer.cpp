@@ -6,7 +6,8 @@
 // copied verbatim and in order, then exactly one new member of that name holding the file,
 // then the end marker. Adding never succeeds on an archive whose members cannot be walked.
 //
-// Input: one byte choosing the file that is added, then the old archive.
+// Input: one option byte (bits 0-1: the file that is added; bit 2: make every header's checksum
+// or CRC right first, see FixHeaderChecks), then the old archive.
 
 #include <array>
 #include <cstddef>
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const AddedFile& added = kFiles[data[0] % kFiles.size()];
-    const std::string old_bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string old_bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if ((data[0] & 4) != 0) {
+        morvik::fuzz::FixHeaderChecks(old_bytes);
+    }
     const std::vector<std::uint8_t> added_name(added.name.begin(), added.name.end());
 
     morvik::fuzz::ScratchDir root;

@@ -7,6 +7,9 @@
 // exactly as long as that member declares, so the output is bounded by the declared sizes
 // (the file size limit makes any write past the largest declared size fail, and a failed
 // write is itself a broken promise); success means that every member was written.
+//
+// Input: one option byte (bit 0: make every header's checksum or CRC right first, see
+// FixHeaderChecks), then the archive.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -55,7 +58,13 @@ class FileSizeLimit {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string archive_bytes(reinterpret_cast<const char*>(data), size);
+    if (size == 0) {
+        return 0;
+    }
+    std::string archive_bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if ((data[0] & 1) != 0) {
+        morvik::fuzz::FixHeaderChecks(archive_bytes);
+    }
 
     morvik::fuzz::ScratchDir root;
     const std::filesystem::path work = root.path() / "work";

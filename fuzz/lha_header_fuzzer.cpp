@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_walk.h"
 #include "archiver/lha_header.h"
 #include "archiver/lha_header_writer.h"
 #include "fuzz_support.h"
@@ -100,6 +101,10 @@ void CheckWriter(std::span<const std::uint8_t> name, std::uint32_t sizes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     CheckParser(bytes);
+    // The same with the header's own check made right, to get past it to the fields.
+    std::string fixed(reinterpret_cast<const char*>(data), size);
+    morvik::fuzz::FixHeaderChecks(fixed);
+    CheckParser({reinterpret_cast<const std::uint8_t*>(fixed.data()), fixed.size()});
     std::uint32_t sizes = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(size, 4); ++i) {
         sizes = (sizes << 8) | data[i];

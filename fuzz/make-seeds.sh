@@ -73,10 +73,11 @@ printf '\x22\x64-lh0-\x05\x00\x00\x00\x00\x00\x00\x00\x83\x18\x22\x58\x20\x01\x0
 
 cd ../archives
 for a in *.lzh; do
-    cp "$a" "$corpus/lha_extract/$a"
     cp "$a" "$corpus/lha_header/$a"
-    # The first byte chooses the file that is added: 0 hello.txt (which some archives hold).
-    { printf '\x00'; cat "$a"; } > "$corpus/lha_add/$a"
+    # The option bytes: 1 fixes header checks before extracting; 4 does so before adding,
+    # and adds hello.txt (which some archives hold).
+    { printf '\x01'; cat "$a"; } > "$corpus/lha_extract/$a"
+    { printf '\x04'; cat "$a"; } > "$corpus/lha_add/$a"
 done
 printf '\x01' > "$corpus/lha_add/no-archive-yet"
 printf '\x02\x00' > "$corpus/lha_add/end-marker-only"
@@ -92,11 +93,11 @@ seed() {  # seed NAME OPTION-BYTE CODE-INDEX FILE
     "$cli" encrypt --to "$code" --out-dir out "$file" >/dev/null 2>&1
     { printf "\\x$option"; cat out/*; } > "$corpus/restore_step/$name"
 }
-cp ../files/hello.txt ../files/lines.txt ../files/empty.txt ../files/hello4.txt .
+cp -p ../files/hello.txt ../files/lines.txt ../files/empty.txt ../files/hello4.txt .
 head -c 700 /dev/zero | tr '\0' 'x' > blocks.txt
 long_name=$(printf 'n%.0s' $(seq 1 225)).txt  # too long to leave room for the tag
 printf 'no tag here\n' > "$long_name"
-cp "../files/$sjis_name" .
+cp -p "../files/$sjis_name" .
 seed code0-hello 00 0 hello.txt
 seed code1-lines-buffer33 21 1 lines.txt
 seed code2-empty 42 2 empty.txt
