@@ -67,23 +67,16 @@ class RecordingUi : public files::UserInterface {
     }
     void BeginWaitCursor() override { ++waits_begun; }
     void EndWaitCursor() override { ++waits_ended; }
-    std::optional<std::string> OpenFile(std::string_view, std::string_view) override {
+    std::optional<std::string> OpenFile(std::string_view, std::string_view,
+                                        const std::string&) override {
         morvik::fuzz::Broken("the step opens no file dialog");
     }
-    int RunRecipientDialog(files::RecipientDialogData&) override {
+    files::DialogResult RunRecipientDialog(files::RecipientDialogData&) override {
         morvik::fuzz::Broken("the step runs no dialog");
     }
-    int RunArchiveNameDialog(files::ArchiveNameDialogData&) override {
+    files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData&,
+                                             const std::string&) override {
         morvik::fuzz::Broken("the step runs no dialog");
-    }
-    std::string WorkingDirectoryLabel() override {
-        morvik::fuzz::Broken("the step is given its directory");
-    }
-    std::string CurrentDirectory() override {
-        morvik::fuzz::Broken("the step is given its directory");
-    }
-    void SetCurrentDirectory(const std::string&) override {
-        morvik::fuzz::Broken("the step never changes directory");
     }
     void Repaint() override {}
     void RequestQuit() override { quit = true; }
