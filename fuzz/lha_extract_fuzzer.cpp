@@ -9,7 +9,8 @@
 // write is itself a broken promise); success means that every member was written.
 //
 // Input: one option byte (bit 0: make every header's checksum or CRC right first, see
-// FixHeaderChecks), then the archive.
+// FixHeaderChecks; bit 1: ask for the archive to be removed after a full success), then the
+// archive.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -74,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     morvik::fuzz::WriteFile(archive, archive_bytes);
     morvik::fuzz::WriteFile((out / "taken.txt").string(), kPrecious);
     std::filesystem::create_symlink("../escaped.txt", out / "escape.txt");
+    // What the commands do before every extraction; it must leave what is ours alone.
+    archiver::RemoveStaleTemporaries(out.string());
     const morvik::fuzz::Listing out_before = morvik::fuzz::List(out);
+    const bool remove_archive = (data[0] & 2) != 0;
 
     const morvik::fuzz::Walk walk = morvik::fuzz::WalkArchive(archive);
     std::uint64_t declared_total = 0;
@@ -91,15 +95,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         // libFuzzer writes a crash report no longer than the input.
         const FileSizeLimit limit(std::max<std::uint64_t>(declared_largest, size));
-        result = archiver::ExtractAll(archive, out.string());
+        result = archiver::ExtractAll(archive, out.string(), {}, {remove_archive});
     }
 
     Promise(morvik::fuzz::List(root.path()).size() == 1, "nothing is written beside the work");
     const morvik::fuzz::Listing work_after = morvik::fuzz::List(work);
-    Promise(work_after.size() == 2 && work_after.count("archive.lzh") == 1 &&
-                work_after.at("archive.lzh").content == archive_bytes &&
-                work_after.count("out") == 1,
-            "the archive stays as it was and nothing appears beside it, nor through the link");
+    Promise(
+        work_after.count("out") == 1 && work_after.size() == (work_after.count("archive.lzh") + 1),
+        "nothing appears beside the directory, nor through the link");
+    if (remove_archive && result.ok()) {
+        Promise(work_after.count("archive.lzh") == 0,
+                "a full success removes the archive if asked");
+    } else {
+        Promise(work_after.count("archive.lzh") == 1 &&
+                    work_after.at("archive.lzh").content == archive_bytes,
+                "the archive stays as it was unless a full success removes it");
+    }
     Promise(result.status != static_cast<int>(archiver::ArchiveStatus::kWriteFailed),
             "no write fails: nothing is written past a member's declared size", result.reason);
     Promise(result.ok() == result.reason.empty(), "a failure says why, a success says nothing");
@@ -129,8 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.ok()) {
         Promise(walk.end == archiver::ScanStatus::kEnd,
                 "an archive whose members cannot all be walked is not extracted as a whole");
-        Promise(std::all_of(matched.begin(), matched.end(), [](bool m) { return m; }),
-                "success means every member was written");
+        for (std::size_t i = 0; i < walk.members.size(); ++i) {
+            // Extraction is flat: folder entries have nothing to write.
+            Promise(matched[i] || walk.members[i].header.is_directory(),
+                    "success means every member was written",
+                    morvik::fuzz::Printable(archiver::BareMemberName(walk.members[i].header)));
+        }
     }
     return 0;
 }

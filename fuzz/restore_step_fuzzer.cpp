@@ -223,7 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Promise(files::HeaderMatchesCode(header, file.size(), code),
             "only a file whose check string matches is restored");
     const files::TagReading tag = files::ReadTag(header, code);
-    Promise(tag.state != files::TagState::kDamaged, "a damaged tag is refused");
+    Promise(tag.state != files::TagState::kDamaged && tag.state != files::TagState::kIncomplete,
+            "a damaged or incomplete tag is refused");
     if (tag.state == files::TagState::kPresent) {
         const std::uint32_t crc = morvik::base::Crc32(
             0, reinterpret_cast<const std::uint8_t*>(expected.data()), expected.size());
