@@ -216,6 +216,29 @@ TEST(LhaBadInput, MemberLongerThanDeclaredIsNotWrittenPastItsSize) {
     EXPECT_TRUE(ListDir(work / "out").empty());
 }
 
+// An archive whose first member header is damaged in its method ID: the reader skips what it
+// cannot recognise at the start (the program of a self-extracting archive) and finds the
+// second member. The first must not be lost without a word: the commands delete an archive
+// that extracted without failure.
+TEST(LhaBadInput, DamagedFirstMethodIdIsNotTakenForAProgramInFront) {
+    struct Damage {
+        const char* label;
+        std::size_t offset;
+    };
+    for (int level : {0, 1, 2}) {
+        for (const Damage& d : {Damage{"closing dash", 6}, Damage{"method letter", 4}}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", " + d.label);
+            Bytes archive = TwoMembers(level);
+            archive[d.offset] = 'x';
+            const Outcome o = Extract(archive);
+            EXPECT_FALSE(o.outside_touched);
+            EXPECT_EQ(o.result.status, static_cast<int>(ArchiveStatus::kBadArchive))
+                << o.result.reason;
+            EXPECT_NE(o.result.reason.find("damaged"), std::string::npos) << o.result.reason;
+        }
+    }
+}
+
 // Extending a damaged archive must refuse and keep it, whatever the damage.
 TEST(LhaBadInput, AddRefusesDamagedArchives) {
     for (const Hostile& c : HostileArchives()) {
