@@ -528,6 +528,14 @@ class Extraction {
                                   base::ErrnoText(source.error()) + ")");
             return;
         }
+        if (next_header_ > total_ && failures_.empty()) {
+            // The last member claims more data than the file holds, though what it needed to
+            // decode was there: whatever came behind it cannot be found.
+            failures_.Archive(
+                ArchiveStatus::kBadArchive,
+                archive_path_ + ": the archive is damaged (a member runs past its end)");
+            return;
+        }
         if (next_header_ >= total_) {
             return;
         }

@@ -239,6 +239,20 @@ TEST(LhaBadInput, DamagedFirstMethodIdIsNotTakenForAProgramInFront) {
     }
 }
 
+// A member whose header (its checks made right) claims more packed data than the file holds,
+// although what it needs to decode is there: the members behind it cannot be found, so the
+// extraction must not count as complete (the commands would then delete the archive).
+TEST(LhaBadInput, MemberRunningPastTheEndOfTheArchiveIsDamage) {
+    testing::FixtureMember empty = testing::StoredFile("empty.txt", {}, 2);
+    empty.packed_override = 0xFFFFFF00u;
+    TempDir work;
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({empty}));
+    ::mkdir((work / "out").c_str(), 0755);
+    const ArchiveResult result = ExtractAll(work / "a.lzh", work / "out");
+    EXPECT_EQ(result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << result.reason;
+    EXPECT_NE(result.reason.find("damaged"), std::string::npos) << result.reason;
+}
+
 // Extending a damaged archive must refuse and keep it, whatever the damage.
 TEST(LhaBadInput, AddRefusesDamagedArchives) {
     for (const Hostile& c : HostileArchives()) {
