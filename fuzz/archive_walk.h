@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archiver/archive_scanner.h"
@@ -41,6 +42,53 @@ inline Walk WalkArchive(const std::string& path) {
         walk.end_offset = m.offset + m.header.member_size();
         walk.members.push_back(m);
     }
+}
+
+// Where a reader that skips the program in front of a self-extracting archive finds the
+// first member: the first offset, within the first 64 KiB, that holds a method ID of LHA
+// ("-lh?-"), LArc ("-lz4-", "-lz5-", "-lzs-") or PMarc (but not "-pms-"); 0 when none.
+inline std::size_t FirstHeaderAfterProgram(std::string_view archive) {
+    constexpr std::size_t kMaxProgram = 65536;  // bytes
+    for (std::size_t i = 0; i + 12 < archive.size() && i < kMaxProgram; ++i) {
+        const std::string_view id = archive.substr(i + 2, 5);
+        if (id[0] != '-' || id[4] != '-') {
+            continue;
+        }
+        if (id.substr(1, 2) == "lh" ||
+            (id.substr(1, 2) == "lz" && (id[3] == '4' || id[3] == '5' || id[3] == 's')) ||
+            (id.substr(1, 2) == "pm" && id[3] != 's')) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The members of an archive held in memory, walked header by header from `from`: each header
+// as the parser reads it, then its data skipped, until the end marker, the end of the bytes or
+// a header that cannot be read (then end is kError).
+inline Walk WalkBytes(std::string_view archive, std::size_t from) {
+    Walk walk;
+    std::uint64_t at = from;
+    while (at < archive.size()) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(archive.data()) + at;
+        const std::size_t left = archive.size() - static_cast<std::size_t>(at);
+        archiver::HeaderParse parse = archiver::ParseMemberHeader(
+            {bytes, std::min<std::size_t>(left, archiver::kMaxHeaderBytes)});
+        if (parse.status == archiver::HeaderStatus::kEndOfArchive) {
+            return walk;
+        }
+        if (parse.status != archiver::HeaderStatus::kOk || parse.header.member_size() > left) {
+            walk.end = archiver::ScanStatus::kError;
+            return walk;
+        }
+        archiver::ScannedMember m;
+        m.offset = at;
+        m.header = std::move(parse.header);
+        at += m.header.member_size();
+        walk.end_offset = at;
+        walk.members.push_back(std::move(m));
+    }
+    return walk;
 }
 
 // Makes every member header's own check right: the level-0/1 checksum and the header CRC of

@@ -80,7 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const morvik::fuzz::Listing out_before = morvik::fuzz::List(out);
     const bool remove_archive = (data[0] & 2) != 0;
 
-    const morvik::fuzz::Walk walk = morvik::fuzz::WalkArchive(archive);
+    // The members as our own parser walks them, from where a reader that skips the program of
+    // a self-extracting archive starts. Where the walk cannot go on, the reader may still
+    // (liblhasa accepts some headers that our parser does not): files from there on are only
+    // held to the overall bound.
+    const morvik::fuzz::Walk at_start = morvik::fuzz::WalkBytes(archive_bytes, 0);
+    const morvik::fuzz::Walk walk =
+        at_start.end == archiver::ScanStatus::kEnd
+            ? at_start
+            : morvik::fuzz::WalkBytes(archive_bytes,
+                                      morvik::fuzz::FirstHeaderAfterProgram(archive_bytes));
+    const bool walked = walk.end == archiver::ScanStatus::kEnd;
     std::uint64_t declared_total = 0;
     std::uint64_t declared_largest = 0;
     for (const archiver::ScannedMember& m : walk.members) {
@@ -89,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (declared_total > kMaxDeclaredTotal) {
         return 0;
+    }
+    if (!walked) {
+        declared_largest = kMaxDeclaredTotal;
     }
 
     archiver::ArchiveResult result;
@@ -134,11 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         Promise(
-            found, "every file extracted is a member, under its name and declared size",
+            found || !walked, "every file extracted is a member, under its name and declared size",
             morvik::fuzz::Printable(name) + ", " + std::to_string(entry.content.size()) + " bytes");
     }
     if (result.ok()) {
-        Promise(walk.end == archiver::ScanStatus::kEnd,
+        // Only a file that does not start like a member header may have a program in front.
+        const std::string_view start(archive_bytes);
+        const bool starts_like_header =
+            start.size() >= 7 && start[2] == '-' && (start.substr(3, 2) == "lh" || start[6] == '-');
+        Promise((starts_like_header ? at_start : walk).end == archiver::ScanStatus::kEnd,
                 "an archive whose members cannot all be walked is not extracted as a whole");
         for (std::size_t i = 0; i < walk.members.size(); ++i) {
             // Extraction is flat: folder entries have nothing to write.
