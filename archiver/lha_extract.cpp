@@ -551,7 +551,15 @@ class Extraction {
         }
         bytes.resize(static_cast<std::size_t>(got));
         if (!bytes.empty() && bytes[0] == 0x00) {
-            return;  // the end marker; anything after it is not ours to read
+            // The end marker; anything after it is not ours to read. But a file that starts with
+            // it and goes on is no empty archive: a first header that lost its size byte looks
+            // just like that, and extracting nothing from it must not count as success.
+            if (members_seen_ == 0 && total_ > 1) {
+                failures_.Archive(
+                    ArchiveStatus::kBadArchive,
+                    archive_path_ + ": the archive is damaged (it starts with an end marker)");
+            }
+            return;
         }
         const bool has_method_id = bytes.size() >= 7 && bytes[2] == '-' && bytes[6] == '-';
         if (members_seen_ == 0 && !has_method_id) {

@@ -253,6 +253,18 @@ TEST(LhaBadInput, MemberRunningPastTheEndOfTheArchiveIsDamage) {
     EXPECT_NE(result.reason.find("damaged"), std::string::npos) << result.reason;
 }
 
+// A file that starts with the end marker but goes on: an archive whose first header lost its
+// size byte, or no archive at all. Extracting nothing from it is no success (the commands would
+// delete it); a lone end marker stays an empty archive.
+TEST(LhaBadInput, EndMarkerFollowedByMoreIsNoEmptyArchive) {
+    Bytes damaged = TwoMembers(2);
+    damaged[0] = 0x00;
+    const Outcome o = Extract(damaged);
+    EXPECT_EQ(o.result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << o.result.reason;
+    EXPECT_FALSE(o.result.reason.empty());
+    EXPECT_TRUE(Extract(Bytes{0x00}).result.ok());
+}
+
 // Extending a damaged archive must refuse and keep it, whatever the damage.
 TEST(LhaBadInput, AddRefusesDamagedArchives) {
     for (const Hostile& c : HostileArchives()) {
