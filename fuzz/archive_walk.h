@@ -46,7 +46,8 @@ inline Walk WalkArchive(const std::string& path) {
 
 // Where a reader that skips the program in front of a self-extracting archive finds the
 // first member: the first offset, within the first 64 KiB, that holds a method ID of LHA
-// ("-lh?-"), LArc ("-lz4-", "-lz5-", "-lzs-") or PMarc (but not "-pms-"); 0 when none.
+// ("-lh?-"), LArc ("-lz4-", "-lz5-", "-lzs-") or PMarc (but not "-pms-"); the size of the
+// archive when there is none.
 inline std::size_t FirstHeaderAfterProgram(std::string_view archive) {
     constexpr std::size_t kMaxProgram = 65536;  // bytes
     for (std::size_t i = 0; i + 12 < archive.size() && i < kMaxProgram; ++i) {
@@ -60,7 +61,7 @@ inline std::size_t FirstHeaderAfterProgram(std::string_view archive) {
             return i;
         }
     }
-    return 0;
+    return archive.size();
 }
 
 // The members of an archive held in memory, walked header by header from `from`: each header

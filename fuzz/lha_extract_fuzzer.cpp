@@ -80,16 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const morvik::fuzz::Listing out_before = morvik::fuzz::List(out);
     const bool remove_archive = (data[0] & 2) != 0;
 
-    // The members as our own parser walks them, from where a reader that skips the program of
-    // a self-extracting archive starts. Where the walk cannot go on, the reader may still
+    // The members as our own parser walks them, from where the reader starts (past any
+    // program of a self-extracting archive). Where the walk cannot go on, the reader may still
     // (liblhasa accepts some headers that our parser does not): files from there on are only
     // held to the overall bound.
-    const morvik::fuzz::Walk at_start = morvik::fuzz::WalkBytes(archive_bytes, 0);
-    const morvik::fuzz::Walk walk =
-        at_start.end == archiver::ScanStatus::kEnd
-            ? at_start
-            : morvik::fuzz::WalkBytes(archive_bytes,
-                                      morvik::fuzz::FirstHeaderAfterProgram(archive_bytes));
+    const std::size_t first = morvik::fuzz::FirstHeaderAfterProgram(archive_bytes);
+    const morvik::fuzz::Walk walk = morvik::fuzz::WalkBytes(archive_bytes, first);
     const bool walked = walk.end == archiver::ScanStatus::kEnd;
     std::uint64_t declared_total = 0;
     std::uint64_t declared_largest = 0;
@@ -155,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view start(archive_bytes);
         const bool starts_like_header =
             start.size() >= 7 && start[2] == '-' && (start.substr(3, 2) == "lh" || start[6] == '-');
-        Promise((starts_like_header ? at_start : walk).end == archiver::ScanStatus::kEnd,
+        Promise(walked && (first == 0 || !starts_like_header),
                 "an archive whose members cannot all be walked is not extracted as a whole");
         for (std::size_t i = 0; i < walk.members.size(); ++i) {
             // Extraction is flat: folder entries have nothing to write.
