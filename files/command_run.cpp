@@ -56,13 +56,16 @@ std::string CommandRun::OwnerCodeFromSettings() {
 }
 
 bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
-                                 const std::string& just_written) {
+                                 const std::string& just_written, TempArchive* holder) {
     bool remove = rule == DeleteRule::kDelete;
     if (rule == DeleteRule::kAsk) {
         remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
     }
     if (remove) {
         SyncToStableStorage(just_written);
+        if (holder != nullptr) {
+            holder->HoldsOnlyCopy();
+        }
         RemoveFile(path);
     }
     if (rule == DeleteRule::kAsk) {

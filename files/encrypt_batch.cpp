@@ -177,8 +177,8 @@ class EncryptBatchRun {
             ++report_.not_done;
             return;
         }
-        if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
-            temp.HoldsOnlyCopy();
+        if (Simple()) {
+            run_.ApplyDeleteRule(options_.delete_rule, path, archive, &temp);
         }
         const ItemOutcome outcome =
             run_.EncryptItem(archive, archive_name, options_.output_dir, name, code_);
@@ -286,8 +286,8 @@ class EncryptBatchRun {
                     stop = true;
                     return;
                 }
-                if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
-                    temp.HoldsOnlyCopy();
+                if (Simple()) {
+                    run_.ApplyDeleteRule(options_.delete_rule, path, archive, &temp);
                 }
             });
             if (stop) {

@@ -159,6 +159,7 @@ struct StreamStopCase {
     const char* name;
     std::size_t buffer_size;
     DropMode mode;
+    friend void PrintTo(const StreamStopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StopWhileStreaming : public morvik::testing::CommandsTest,

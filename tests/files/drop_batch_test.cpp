@@ -370,6 +370,56 @@ TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
     ExpectCleanEnd();
 }
 
+// The window fails right after the delete rule removed an original that went into an archive:
+// the archive then holds the only copy, and must stay however the command ends.
+class RepaintFailsUi : public morvik::testing::ScriptedUi {
+  public:
+    bool armed = false;
+    void Repaint() override {
+        ScriptedUi::Repaint();
+        if (armed && !events.empty()) {
+            throw std::runtime_error("the window is gone");
+        }
+    }
+    bool Question(std::string_view text) override {
+        armed = true;
+        return ScriptedUi::Question(text);
+    }
+};
+
+struct WindowFailureCase {
+    const char* name;
+    LhaMode mode;
+    std::string archive;
+    friend void PrintTo(const WindowFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowFailsAfterTheDeleteRule : public DropDataLoss,
+                                      public ::testing::WithParamInterface<WindowFailureCase> {};
+
+TEST_P(WindowFailsAfterTheDeleteRule, TheArchiveWithTheOnlyCopyStays) {
+    options_.lha_mode = GetParam().mode;
+    options_.delete_original = DeleteRule::kAsk;
+    WriteFile(Data("a.txt"), "the only copy");
+    RepaintFailsUi person;
+    person.questions = {true};
+    person.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    files::FileCommands({person, archiver_, profile_, kOwner})
+        .Drop(mode_, options_, places_, {Data("a.txt")});
+    EXPECT_EQ(person.events.back(),
+              "notice: " + FormatMessage(kUnexpectedError, {"the window is gone"}));
+    ASSERT_FALSE(Exists(Data("a.txt")));
+    ASSERT_TRUE(Exists(Cwd(GetParam().archive)));
+    EXPECT_NE(ReadFile(Cwd(GetParam().archive)).find("the only copy"), std::string::npos);
+    EXPECT_EQ(person.wait_depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packings, WindowFailsAfterTheDeleteRule,
+    ::testing::Values(WindowFailureCase{"ArchiveEach", LhaMode::kArchiveEach, "a.LZH"},
+                      WindowFailureCase{"OneArchive", LhaMode::kOneArchive, "ALL.LZH"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(DropDataLoss, AnInputThatIsNotARegularFileIsSkippedWithANotice) {
     mode_ = DropMode::kRestore;
     ASSERT_EQ(::mkfifo(Other("pipe.AN").c_str(), 0600), 0);
