@@ -62,6 +62,8 @@ bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
         remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
     }
     if (remove) {
+        // A stop asked for meanwhile leaves every input where it is.
+        CheckStop();
         SyncToStableStorage(just_written);
         if (holder != nullptr) {
             holder->HoldsOnlyCopy();
@@ -79,6 +81,7 @@ bool CommandRun::AddToArchive(const std::string& archive, const std::string& fil
         archive, file,
         [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
     if (!result.ok()) {
+        CheckStop();  // the archiver gave up because the person stopped: no message for that
         ui.Notice(FormatMessage(kCompressionCancelled, {file}) + "\n" + result.reason);
         return false;
     }
@@ -91,6 +94,7 @@ bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::s
         restored.output_file, directory,
         [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
     if (!result.ok()) {
+        CheckStop();
         ui.StopNotice(FormatMessage(kExtractionFailed, {restored.output_path}) +
                       (result.reason.empty() ? "" : "\n" + result.reason));
         return false;
