@@ -122,6 +122,7 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
             }
             return ItemOutcome::kDone;
         case StepOutcome::kRefused:
+            ui.Repaint();  // after the step's notice
             return ItemOutcome::kRefused;
         case StepOutcome::kWriteFailed:
             break;
