@@ -129,6 +129,24 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
     ExpectCleanEnd();
 }
 
+// Yes to adding to an existing archive: the archive, with its earlier member and the added
+// file, is encrypted and then removed like any archive the drop made.
+TEST_F(DropBatch, ArchiveEachFileYesEncryptsTheExtendedArchiveAndRemovesIt) {
+    Mode(false, true, false);
+    options_.lha_compress = true;
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.questions = {true};
+    Drop(Files({"b.txt"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"b.AN"});
+    const auto [name, content] = Decrypt(Cwd("b.AN"));
+    EXPECT_EQ(name, "b.LZH");
+    EXPECT_NE(content.find("earlier"), std::string::npos);
+    EXPECT_NE(content.find("content of b.txt"), std::string::npos);
+    EXPECT_EQ(Entries(Data()), Strings{"b.txt"});
+    ExpectCleanEnd();
+}
+
 TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
     Mode(true, false, false);
     options_.lha_compress = true;
@@ -232,6 +250,18 @@ TEST_F(DropBatch, SimpleOneArchiveDeletesEachFileRightAfterAddingIt) {
                        "question: " + Data("b") + "を削除しますか？ -> no"}));
     EXPECT_EQ(Entries(Data()), Strings{"b"});
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    // Each file meets the rule right after it went in, before the archive is encrypted.
+    const Strings shown = ui_.Shown();
+    const auto question_b =
+        std::find(shown.begin(), shown.end(), "question: " + Data("b") + "を削除しますか？ -> no");
+    const auto packing_b =
+        std::find(shown.begin(), shown.end(), "status: " + Data("b") + "を圧縮中...");
+    const auto encrypting = std::find(shown.begin(), shown.end(), "status: ALL.LZHを処理中...");
+    EXPECT_LT(
+        std::find(shown.begin(), shown.end(), "question: " + Data("a") + "を削除しますか？ -> yes"),
+        packing_b);
+    EXPECT_LT(question_b, encrypting);
+    EXPECT_NE(encrypting, shown.end());
 }
 
 TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {

@@ -45,6 +45,19 @@ TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
     EXPECT_EQ(Decrypt(Work("ANGOFILE.1")).second, "x");
 }
 
+// A working directory that already ends with a separator gets no second one.
+TEST_F(EncryptCommand, AWorkingDirectoryEndingInASlashGetsNoSecondOne) {
+    WriteFile(Data("FOO.TXT"), "x");
+    WriteFile(Work("FOO.AN"), "older");
+    places_.work_dir = Work() + "/";
+    options_.delete_original = DeleteRule::kKeep;
+    ui_.open_files.push_back(Data("FOO.TXT"));
+    SimpleEncrypt();
+    EXPECT_EQ(Messages().back(),
+              "notice: " + FormatMessage(kOutputNameTaken, {Work("FOO.AN"), Work("ANGOFILE.1")}));
+    EXPECT_EQ(Decrypt(Work("ANGOFILE.1")).second, "x");
+}
+
 TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
     profile_.Write(settings::kOwnerCode, "");
     SimpleEncrypt();
