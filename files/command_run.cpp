@@ -14,20 +14,33 @@
 
 namespace morvik::files {
 
+namespace {
+
+// Reports what ended a command. A report that fails itself (the window is gone) is dropped:
+// nothing is left to tell, and the command must still return to its caller.
+void Report(const std::function<void()>& report) {
+    try {
+        report();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
     try {
         body();
         return true;
     } catch (const Stopped&) {
-        ui.SetStatus("");
+        Report([&] { ui.SetStatus(""); });
     } catch (const FileError& error) {
-        ui.FileErrorNotice(error.path(), error.reason());
+        Report([&] { ui.FileErrorNotice(error.path(), error.reason()); });
     } catch (const std::bad_alloc&) {
-        ui.Notice(FormatMessage(kUnexpectedError, {"out of memory"}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {"out of memory"})); });
     } catch (const std::exception& error) {
-        ui.Notice(FormatMessage(kUnexpectedError, {error.what()}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {error.what()})); });
     } catch (...) {
-        ui.Notice(FormatMessage(kUnexpectedError, {"unknown error"}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {"unknown error"})); });
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // One run of a command or a batch: what the menu commands and the batches share. Private to
 // files/.
 
+#include <functional>
 #include <string>
 
 #include "files/file_commands.h"

@@ -248,6 +248,25 @@ TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
     ExpectCleanEnd();
 }
 
+// The window fails while the command reports its failure: nothing more can be shown, but the
+// call still returns, with the wait cursor off and the input where it was.
+TEST_F(EncryptCommand, AFailingReportStillEndsTheCommandCleanly) {
+    struct BrokenReports : morvik::testing::ScriptedUi {
+        void FileErrorNotice(std::string_view, std::string_view) override {
+            throw std::runtime_error("the window is gone");
+        }
+        void Notice(std::string_view) override { throw std::runtime_error("the window is gone"); }
+    } person;
+    WriteFile(Data("f.txt"), "x");
+    places_.work_dir = Work("gone");
+    person.open_files.push_back(Data("f.txt"));
+    options_.delete_original = DeleteRule::kDelete;
+    EXPECT_NO_THROW(
+        FileCommands({person, archiver_, profile_, kOwner}).SimpleEncrypt(options_, places_));
+    EXPECT_EQ(person.wait_depth, 0);
+    EXPECT_TRUE(Exists(Data("f.txt")));
+}
+
 // Anything but a regular file is refused before it is read: a pipe would lose the bytes that
 // the encrypted-file test reads, a device would never end, a directory cannot be read at all.
 TEST_F(EncryptCommand, InputsThatAreNotRegularFilesAreRefusedWithANotice) {
