@@ -1,5 +1,6 @@
 #include "files/block_stream.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +10,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -27,8 +28,6 @@ namespace morvik::files {
 
 namespace {
 
-// How much input passes between two progress reports.
-constexpr std::uint64_t kProgressInterval = 16 << 20;
 // Inputs of at least this many buffers are read, transformed and written on three threads
 // at once; smaller ones are not worth the threads.
 constexpr std::uint64_t kPipelineMinBuffers = 8;
@@ -37,6 +36,9 @@ constexpr std::size_t kBuffersInFlight = 3;
 // A chunk's output holds its blocks plus at most one block carried in from the chunk before
 // and the last short block.
 constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
+// The transform and the CRC take turns over slices of this many bytes (64 KiB), so that the
+// CRC reads its bytes from the first-level caches instead of from memory a second time.
+constexpr std::size_t kCrcSlice = 64 << 10;
 
 // Large write() calls from page-aligned memory were measured several times slower on this
 // platform than the same calls from memory a little past a page boundary, so every buffer
@@ -57,23 +59,55 @@ class IoBuffer {
 };
 
 // Cuts a stream of chunks into the code's blocks and transforms each; a block that
-// straddles two chunks is put together in a small carry buffer.
+// straddles two chunks is put together in a small carry buffer. Keeps the CRC-32 of the
+// plain data on the way.
 class BlockCutter {
   public:
     BlockCutter(std::string_view code, TransformDirection direction)
-        : schedule_(code), key_(code), direction_(direction) {}
+        : schedule_(code), key_(code), direction_(direction) {
+        if (!schedule_.usable()) {
+            throw std::invalid_argument("block stream: the code gives no usable block schedule");
+        }
+    }
 
     // Transforms what of in completes blocks into out; gives the number of bytes written.
     std::size_t Process(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+        std::size_t produced = 0;
+        for (std::size_t pos = 0; pos < size;) {
+            const std::size_t slice = std::min(kCrcSlice, size - pos);
+            const std::size_t made = ProcessSlice(in + pos, slice, out + produced);
+            Checksum(direction_ == TransformDirection::kEncrypt ? in + pos : out + produced,
+                     direction_ == TransformDirection::kEncrypt ? slice : made);
+            pos += slice;
+            produced += made;
+        }
+        return produced;
+    }
+
+    // The last, short block: what is left, transformed over its own length.
+    std::size_t Finish(std::uint8_t* out) {
+        Transform(carry_.data(), out, carried_);
+        if (direction_ == TransformDirection::kDecrypt) {
+            Checksum(out, carried_);  // the plain input was summed as it came in
+        }
+        const std::size_t produced = carried_;
+        carried_ = 0;
+        return produced;
+    }
+
+    std::uint32_t crc32() const { return crc_; }
+
+  private:
+    std::size_t ProcessSlice(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
         std::size_t pos = 0;
         std::size_t produced = 0;
         while (pos < size) {
-            const std::size_t length = schedule_.Length(block_index_);
+            const std::size_t length = schedule_.Length(cycle_position_);
             if (carried_ == 0 && size - pos >= length) {
                 Transform(in + pos, out + produced, length);
                 pos += length;
                 produced += length;
-                ++block_index_;
+                NextBlock();
                 continue;
             }
             const std::size_t take = std::min(length - carried_, size - pos);
@@ -84,21 +118,18 @@ class BlockCutter {
                 Transform(carry_.data(), out + produced, length);
                 produced += length;
                 carried_ = 0;
-                ++block_index_;
+                NextBlock();
             }
         }
         return produced;
     }
 
-    // The last, short block: what is left, transformed over its own length.
-    std::size_t Finish(std::uint8_t* out) {
-        Transform(carry_.data(), out, carried_);
-        const std::size_t produced = carried_;
-        carried_ = 0;
-        return produced;
+    void NextBlock() {
+        if (++cycle_position_ == schedule_.period()) {
+            cycle_position_ = 0;
+        }
     }
 
-  private:
     void Transform(const std::uint8_t* in, std::uint8_t* out, std::size_t length) const {
         if (direction_ == TransformDirection::kEncrypt) {
             key_.Encrypt(in, out, length);
@@ -107,40 +138,57 @@ class BlockCutter {
         }
     }
 
+    void Checksum(const std::uint8_t* plain, std::size_t size) {
+        crc_ = base::Crc32(crc_, plain, size);
+    }
+
     BlockSchedule schedule_;
     keys::BlockKey key_;
     TransformDirection direction_;
     std::array<std::uint8_t, keys::kMaxStreamBlock> carry_{};
     std::size_t carried_ = 0;
-    std::size_t block_index_ = 0;
+    std::size_t cycle_position_ = 0;  // index into the schedule's period
+    std::uint32_t crc_ = 0;
 };
 
-// A queue between two threads, closed by either side to stop the other.
+// A queue between two threads. Its room is fixed when it is made, so that pushing never
+// allocates and so never throws; closing it wakes every waiter for good.
 template <typename T>
 class Channel {
   public:
-    void Push(T value) {
+    explicit Channel(std::size_t capacity) : items_(capacity) {}
+
+    // false when the channel is closed: the item is dropped.
+    bool Push(T value) noexcept {
         {
             const std::lock_guard lock(mutex_);
-            items_.push_back(std::move(value));
+            if (closed_ || count_ == items_.size()) {
+                return false;
+            }
+            items_[(head_ + count_) % items_.size()] = std::move(value);
+            ++count_;
         }
         ready_.notify_one();
+        return true;
     }
-    // The next item, or nullopt once the channel is closed and empty.
-    std::optional<T> Pop() {
+    // The next item, or nullopt once the channel is closed.
+    std::optional<T> Pop() noexcept {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !items_.empty() || closed_; });
-        if (items_.empty()) {
+        ready_.wait(lock, [this] { return count_ > 0 || closed_; });
+        if (closed_) {
             return std::nullopt;
         }
-        T value = std::move(items_.front());
-        items_.pop_front();
+        T value = std::move(items_[head_]);
+        head_ = (head_ + 1) % items_.size();
+        --count_;
         return value;
     }
-    void Close() {
+    // Drops what is queued: after a close nothing more is handed out.
+    void Close() noexcept {
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
+            count_ = 0;
         }
         ready_.notify_all();
     }
@@ -148,7 +196,9 @@ class Channel {
   private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<T> items_;
+    std::vector<T> items_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
     bool closed_ = false;
 };
 
@@ -156,23 +206,50 @@ struct Chunk {
     std::uint8_t* data = nullptr;
     std::size_t size = 0;
     bool last = false;
-    std::exception_ptr error;  // the read failed
 };
 
-bool LargeRegularFile(int fd, std::size_t buffer_size) {
+// Processors this process may run on (its affinity mask), at least 1.
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
+        return 1;
+    }
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+bool WorthThreads(int fd, std::size_t buffer_size) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) >= kPipelineMinBuffers * buffer_size;
+           static_cast<std::uint64_t>(st.st_size) >= kPipelineMinBuffers * buffer_size &&
+           UsableProcessors() >= 2;
 }
+
+class ProgressClock {
+  public:
+    ProgressClock(const StreamProgress& progress, std::uint64_t interval)
+        : progress_(progress), interval_(std::max<std::uint64_t>(interval, 1)), next_(interval_) {}
+
+    // May throw whatever the callback throws: that is how the caller stops the stream.
+    void Done(std::uint64_t done) {
+        if (progress_ && done >= next_) {
+            next_ = done + interval_;
+            progress_(done);
+        }
+    }
+
+  private:
+    const StreamProgress& progress_;
+    std::uint64_t interval_;
+    std::uint64_t next_;
+};
 
 // Reading, transforming and writing one after another, for small inputs.
 StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
-                       TransformDirection direction, std::size_t buffer_size,
-                       const StreamProgress& progress) {
+                       std::size_t buffer_size, ProgressClock& clock) {
     const IoBuffer input(buffer_size);
     const IoBuffer output(buffer_size + kOutputSlack);
     StreamResult result;
-    std::uint64_t next_report = kProgressInterval;
     for (;;) {
         const std::size_t got = ReadFull(in_fd, in_path, input.data(), buffer_size);
         result.plain_length += got;
@@ -181,10 +258,7 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
         if (last) {
             produced += cutter.Finish(output.data() + produced);
         }
-        const std::uint8_t* plain =
-            direction == TransformDirection::kEncrypt ? input.data() : output.data();
-        result.plain_crc32 = base::Crc32(
-            result.plain_crc32, plain, direction == TransformDirection::kEncrypt ? got : produced);
+        result.plain_crc32 = cutter.crc32();
         if (!base::WriteAll(out_fd, output.data(), produced)) {
             result.write_failed = true;
             return result;
@@ -192,101 +266,135 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
         if (last) {
             return result;
         }
-        if (progress && result.plain_length >= next_report) {
-            progress(result.plain_length);
-            next_report = result.plain_length + kProgressInterval;
-        }
+        clock.Done(result.plain_length);
     }
 }
 
 // Reading and writing on threads of their own, so that the system calls overlap with the
-// transform and the CRC of the plain data, which the caller's thread does between them (the
-// three take about the same time per byte). Progress reports come from the caller's thread.
-StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
-                          TransformDirection direction, std::size_t buffer_size,
-                          const StreamProgress& progress) {
-    std::vector<IoBuffer> input_buffers;
-    std::vector<IoBuffer> output_buffers;
-    Channel<std::uint8_t*> free_inputs;
-    Channel<std::uint8_t*> free_outputs;
-    Channel<Chunk> read_chunks;
-    Channel<Chunk> write_chunks;
-    for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
-        input_buffers.emplace_back(buffer_size);
-        free_inputs.Push(input_buffers.back().data());
-        output_buffers.emplace_back(buffer_size + kOutputSlack);
-        free_outputs.Push(output_buffers.back().data());
+// transform and the CRC of the plain data, which the caller's thread does between them.
+// Progress reports come from the caller's thread. Whatever way the caller's thread leaves
+// (the end, a read or write error, an exception from the progress callback or anywhere else),
+// the destructor closes every channel and joins both threads before the exception goes on.
+class Pipeline {
+  public:
+    Pipeline(int in_fd, const std::string& in_path, int out_fd, std::size_t buffer_size)
+        : in_fd_(in_fd),
+          in_path_(in_path),
+          out_fd_(out_fd),
+          buffer_size_(buffer_size),
+          free_inputs_(kBuffersInFlight),
+          free_outputs_(kBuffersInFlight),
+          read_chunks_(kBuffersInFlight),
+          write_chunks_(kBuffersInFlight + 1) {
+        for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
+            input_buffers_.emplace_back(buffer_size);
+            free_inputs_.Push(input_buffers_.back().data());
+            output_buffers_.emplace_back(buffer_size + kOutputSlack);
+            free_outputs_.Push(output_buffers_.back().data());
+        }
     }
-    const bool encrypt = direction == TransformDirection::kEncrypt;
-    std::uint32_t crc = 0;
-    std::uint64_t read_length = 0;
-    std::atomic<bool> write_failed = false;
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    ~Pipeline() { Stop(); }
 
-    std::thread reader([&] {
-        while (const std::optional<std::uint8_t*> buffer = free_inputs.Pop()) {
-            Chunk chunk{*buffer, 0, false, {}};
+    StreamResult Run(BlockCutter& cutter, ProgressClock& clock) {
+        reader_ = std::thread([this] { ReadLoop(); });
+        writer_ = std::thread([this] { WriteLoop(); });
+        std::uint64_t done = 0;
+        for (;;) {
+            const std::optional<Chunk> in = read_chunks_.Pop();
+            if (!in) {
+                throw std::logic_error("block stream: the reader stopped without a last chunk");
+            }
+            if (read_error_) {
+                std::rethrow_exception(read_error_);
+            }
+            if (write_failed_) {
+                break;
+            }
+            const std::optional<std::uint8_t*> out = free_outputs_.Pop();
+            if (!out) {
+                break;
+            }
+            Chunk produced{*out, cutter.Process(in->data, in->size, *out), in->last};
+            if (in->last) {
+                produced.size += cutter.Finish(*out + produced.size);
+            }
+            done += in->size;
+            free_inputs_.Push(in->data);
+            write_chunks_.Push(produced);
+            if (in->last) {
+                // The writer ends after the last chunk; joining it waits for the data to be
+                // written.
+                writer_.join();
+                break;
+            }
+            clock.Done(done);
+        }
+        Stop();
+        return {write_failed_, done, cutter.crc32()};
+    }
+
+  private:
+    // The reader's last chunk carries the error, if any; it is the only chunk after it.
+    void ReadLoop() noexcept {
+        while (const std::optional<std::uint8_t*> buffer = free_inputs_.Pop()) {
+            Chunk chunk{*buffer, 0, false};
             try {
-                chunk.size = ReadFull(in_fd, in_path, chunk.data, buffer_size);
+                chunk.size = ReadFull(in_fd_, in_path_, chunk.data, buffer_size_);
             } catch (...) {
-                chunk.error = std::current_exception();
+                read_error_ = std::current_exception();
                 chunk.last = true;
             }
-            chunk.last = chunk.last || chunk.size < buffer_size;
-            read_length += chunk.size;
-            const bool last = chunk.last;
-            read_chunks.Push(std::move(chunk));
-            if (last) {
+            chunk.last = chunk.last || chunk.size < buffer_size_;
+            read_chunks_.Push(chunk);
+            if (chunk.last) {
                 return;
             }
         }
-    });
-    std::thread writer([&] {
-        while (const std::optional<Chunk> chunk = write_chunks.Pop()) {
-            if (!write_failed && !base::WriteAll(out_fd, chunk->data, chunk->size)) {
-                write_failed = true;  // the transforming side stops at its next chunk
+    }
+
+    void WriteLoop() noexcept {
+        while (const std::optional<Chunk> chunk = write_chunks_.Pop()) {
+            if (!write_failed_ && !base::WriteAll(out_fd_, chunk->data, chunk->size)) {
+                write_failed_ = true;  // the transforming side stops at its next chunk
             }
-            free_outputs.Push(chunk->data);
+            free_outputs_.Push(chunk->data);
             if (chunk->last) {
                 return;
             }
         }
-    });
+    }
 
-    std::exception_ptr read_error;
-    std::uint64_t done = 0;
-    std::uint64_t next_report = kProgressInterval;
-    for (;;) {
-        Chunk in = *read_chunks.Pop();
-        if (in.error || write_failed) {
-            read_error = in.error;
-            write_chunks.Push(Chunk{nullptr, 0, true, {}});
-            break;
+    void Stop() noexcept {
+        free_inputs_.Close();
+        free_outputs_.Close();
+        read_chunks_.Close();
+        write_chunks_.Close();
+        if (reader_.joinable()) {
+            reader_.join();
         }
-        std::uint8_t* const out = *free_outputs.Pop();
-        Chunk produced{out, cutter.Process(in.data, in.size, out), in.last, {}};
-        if (in.last) {
-            produced.size += cutter.Finish(out + produced.size);
-        }
-        crc = encrypt ? base::Crc32(crc, in.data, in.size) : base::Crc32(crc, out, produced.size);
-        done += in.size;
-        free_inputs.Push(in.data);
-        write_chunks.Push(produced);
-        if (in.last) {
-            break;
-        }
-        if (progress && done >= next_report) {
-            progress(done);
-            next_report = done + kProgressInterval;
+        if (writer_.joinable()) {
+            writer_.join();
         }
     }
-    free_inputs.Close();
-    reader.join();
-    writer.join();
-    if (read_error) {
-        std::rethrow_exception(read_error);
-    }
-    return {write_failed, read_length, crc};
-}
+
+    int in_fd_;
+    const std::string& in_path_;
+    int out_fd_;
+    std::size_t buffer_size_;
+    std::vector<IoBuffer> input_buffers_;
+    std::vector<IoBuffer> output_buffers_;
+    Channel<std::uint8_t*> free_inputs_;
+    Channel<std::uint8_t*> free_outputs_;
+    Channel<Chunk> read_chunks_;
+    Channel<Chunk> write_chunks_;
+    // Set by the reader before it pushes its last chunk, read after that chunk was popped.
+    std::exception_ptr read_error_;
+    std::atomic<bool> write_failed_ = false;
+    std::thread reader_;
+    std::thread writer_;
+};
 
 }  // namespace
 
@@ -300,13 +408,16 @@ std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::s
 
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
-                             std::size_t buffer_size, const StreamProgress& progress) {
+                             std::size_t buffer_size, const StreamProgress& progress,
+                             std::uint64_t progress_interval) {
     buffer_size = std::max<std::size_t>(buffer_size, 1);
     BlockCutter cutter(code, direction);
-    if (LargeRegularFile(in_fd, buffer_size)) {
-        return RunPipelined(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
+    ProgressClock clock(progress, progress_interval);
+    if (WorthThreads(in_fd, buffer_size)) {
+        Pipeline pipeline(in_fd, in_path, out_fd, buffer_size);
+        return pipeline.Run(cutter, clock);
     }
-    return RunSerial(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
+    return RunSerial(in_fd, in_path, out_fd, cutter, buffer_size, clock);
 }
 
 }  // namespace morvik::files
