@@ -1,6 +1,9 @@
 #include "files/block_stream.h"
 
 #include <sched.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,11 +32,14 @@ namespace morvik::files {
 
 namespace {
 
-// Inputs of at least this many buffers are read, transformed and written on three threads
-// at once; smaller ones are not worth the threads.
+// Inputs of at least this many buffers are transformed and written on two threads at once;
+// smaller ones are not worth the thread.
 constexpr std::uint64_t kPipelineMinBuffers = 8;
-// Buffers in flight between the threads, per direction.
+// Output buffers in flight between the transforming thread and the writer.
 constexpr std::size_t kBuffersInFlight = 3;
+// Bytes of the input mapped at a time (4 MiB, a multiple of every page size): the pages of a
+// window count as the process's memory until it is unmapped.
+constexpr std::uint64_t kMapWindow = 4 << 20;
 // A chunk's output holds its blocks plus at most one block carried in from the chunk before
 // and the last short block.
 constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
@@ -218,11 +225,24 @@ unsigned UsableProcessors() {
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
-bool WorthThreads(int fd, std::size_t buffer_size) {
+struct MappedRange {
+    std::uint64_t start;  // the descriptor's offset
+    std::uint64_t end;    // the file's size
+};
+
+// What of the input the pipeline maps, or nullopt when the input is read in one thread:
+// when it is no regular file, or small, or the process may use only one processor.
+std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) >= kPipelineMinBuffers * buffer_size &&
-           UsableProcessors() >= 2;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || UsableProcessors() < 2) {
+        return std::nullopt;
+    }
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || start > st.st_size ||
+        static_cast<std::uint64_t>(st.st_size - start) < kPipelineMinBuffers * buffer_size) {
+        return std::nullopt;
+    }
+    return MappedRange{static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(st.st_size)};
 }
 
 class ProgressClock {
@@ -270,25 +290,104 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
     }
 }
 
-// Reading and writing on threads of their own, so that the system calls overlap with the
-// transform and the CRC of the plain data, which the caller's thread does between them.
-// Progress reports come from the caller's thread. Whatever way the caller's thread leaves
-// (the end, a read or write error, an exception from the progress callback or anywhere else),
-// the destructor closes every channel and joins both threads before the exception goes on.
+// A window of a mapping of the input. Touching a page of it that lies past the file's end
+// (the file shrank after the mapping was made) raises SIGBUS; Guarded() turns that into a
+// FileError for the thread that touched it instead of ending the process.
+class MappedWindow {
+  public:
+    MappedWindow(int fd, const std::string& path, std::uint64_t offset, std::size_t length)
+        : length_(length) {
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+        if (map == MAP_FAILED) {
+            throw FileError(path, errno);
+        }
+        data_ = static_cast<const std::uint8_t*>(map);
+        // Read ahead of the faults, and drop what lies behind them sooner.
+        ::madvise(map, length, MADV_SEQUENTIAL);
+    }
+    ~MappedWindow() { ::munmap(const_cast<std::uint8_t*>(data_), length_); }
+    MappedWindow(const MappedWindow&) = delete;
+    MappedWindow& operator=(const MappedWindow&) = delete;
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t length() const { return length_; }
+
+  private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+// The mapped bytes that the current thread is reading, and where to go back to when one of
+// them cannot be read.
+struct FaultRegion {
+    const std::uint8_t* begin = nullptr;
+    const std::uint8_t* end = nullptr;
+    sigjmp_buf resume;
+};
+
+// Set only around Guarded()'s work and read by the signal handler on the same thread.
+thread_local FaultRegion* t_fault_region = nullptr;
+struct sigaction g_previous_sigbus {};
+
+void OnSigbus(int signal, siginfo_t* info, void* context) {
+    FaultRegion* const region = t_fault_region;
+    const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
+    if (region != nullptr && address >= region->begin && address < region->end) {
+        t_fault_region = nullptr;
+        siglongjmp(region->resume, 1);
+    }
+    // Not a fault in our mapping: what would have happened without us.
+    if ((g_previous_sigbus.sa_flags & SA_SIGINFO) != 0) {
+        g_previous_sigbus.sa_sigaction(signal, info, context);
+    } else if (g_previous_sigbus.sa_handler != SIG_DFL && g_previous_sigbus.sa_handler != SIG_IGN) {
+        g_previous_sigbus.sa_handler(signal);
+    } else {
+        // Returning runs the faulting instruction again, which now ends the process as usual.
+        ::signal(SIGBUS, SIG_DFL);
+    }
+}
+
+void InstallSigbusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnSigbus;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(SIGBUS, &action, &g_previous_sigbus) != 0) {
+            throw std::system_error(errno, std::generic_category(), "sigaction");
+        }
+    });
+}
+
+// Transforms size mapped bytes at in into out; false when the mapping could not be read there
+// (its file shrank). Nothing between the sigsetjmp and the work has a destructor to skip.
+bool Guarded(BlockCutter& cutter, const MappedWindow& window, const std::uint8_t* in,
+             std::size_t size, std::uint8_t* out, std::size_t& produced) {
+    FaultRegion region;
+    region.begin = window.data();
+    region.end = window.data() + window.length();
+    if (sigsetjmp(region.resume, 1) != 0) {
+        return false;
+    }
+    t_fault_region = &region;
+    produced = cutter.Process(in, size, out);
+    t_fault_region = nullptr;
+    return true;
+}
+
+// The input is read through a mapping, window by window, on the caller's thread, which also
+// transforms it and takes its CRC; a writer thread writes the transformed chunks, so that
+// the write system calls, which cost about as much as all the rest, overlap with them. A
+// mapping spares the copy that read() makes, and with it a third of the processor time.
+// Progress reports come from the caller's thread. Whatever way that thread leaves (the end,
+// a read error, an exception from the progress callback or from anywhere else), the
+// destructor closes the channels and joins the writer before the exception goes on.
 class Pipeline {
   public:
-    Pipeline(int in_fd, const std::string& in_path, int out_fd, std::size_t buffer_size)
-        : in_fd_(in_fd),
-          in_path_(in_path),
-          out_fd_(out_fd),
-          buffer_size_(buffer_size),
-          free_inputs_(kBuffersInFlight),
-          free_outputs_(kBuffersInFlight),
-          read_chunks_(kBuffersInFlight),
-          write_chunks_(kBuffersInFlight + 1) {
+    Pipeline(int out_fd, std::size_t buffer_size)
+        : out_fd_(out_fd), free_outputs_(kBuffersInFlight), write_chunks_(kBuffersInFlight) {
         for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
-            input_buffers_.emplace_back(buffer_size);
-            free_inputs_.Push(input_buffers_.back().data());
             output_buffers_.emplace_back(buffer_size + kOutputSlack);
             free_outputs_.Push(output_buffers_.back().data());
         }
@@ -297,61 +396,59 @@ class Pipeline {
     Pipeline& operator=(const Pipeline&) = delete;
     ~Pipeline() { Stop(); }
 
-    StreamResult Run(BlockCutter& cutter, ProgressClock& clock) {
-        reader_ = std::thread([this] { ReadLoop(); });
+    // Transforms the bytes of in_fd from its offset start to end.
+    StreamResult Run(int in_fd, const std::string& in_path, std::uint64_t start, std::uint64_t end,
+                     std::size_t chunk_size, BlockCutter& cutter, ProgressClock& clock) {
+        InstallSigbusHandler();
         writer_ = std::thread([this] { WriteLoop(); });
         std::uint64_t done = 0;
-        for (;;) {
-            const std::optional<Chunk> in = read_chunks_.Pop();
-            if (!in) {
-                throw std::logic_error("block stream: the reader stopped without a last chunk");
+        for (std::uint64_t window_start = start - start % kMapWindow; window_start < end;
+             window_start += kMapWindow) {
+            const MappedWindow window(
+                in_fd, in_path, window_start,
+                static_cast<std::size_t>(std::min<std::uint64_t>(kMapWindow, end - window_start)));
+            const std::size_t skip = static_cast<std::size_t>(start + done - window_start);
+            for (std::size_t pos = skip; pos < window.length();) {
+                const std::size_t size = std::min(chunk_size, window.length() - pos);
+                std::uint8_t* const out = NextOutput();
+                if (out == nullptr) {
+                    return Result(done, cutter);
+                }
+                std::size_t produced = 0;
+                if (!Guarded(cutter, window, window.data() + pos, size, out, produced)) {
+                    throw FileError(in_path, EIO);
+                }
+                write_chunks_.Push(Chunk{out, produced, false});
+                pos += size;
+                done += size;
+                clock.Done(done);
             }
-            if (read_error_) {
-                std::rethrow_exception(read_error_);
-            }
-            if (write_failed_) {
-                break;
-            }
-            const std::optional<std::uint8_t*> out = free_outputs_.Pop();
-            if (!out) {
-                break;
-            }
-            Chunk produced{*out, cutter.Process(in->data, in->size, *out), in->last};
-            if (in->last) {
-                produced.size += cutter.Finish(*out + produced.size);
-            }
-            done += in->size;
-            free_inputs_.Push(in->data);
-            write_chunks_.Push(produced);
-            if (in->last) {
-                // The writer ends after the last chunk; joining it waits for the data to be
-                // written.
-                writer_.join();
-                break;
-            }
-            clock.Done(done);
         }
-        Stop();
-        return {write_failed_, done, cutter.crc32()};
+        std::uint8_t* const out = NextOutput();
+        if (out == nullptr) {
+            return Result(done, cutter);
+        }
+        write_chunks_.Push(Chunk{out, cutter.Finish(out), true});
+        // The writer ends after the last chunk; joining it waits for the data to be written.
+        writer_.join();
+        // Like read(), leave the descriptor at the end of what was read.
+        ::lseek(in_fd, static_cast<off_t>(start + done), SEEK_SET);
+        return Result(done, cutter);
     }
 
   private:
-    // The reader's last chunk carries the error, if any; it is the only chunk after it.
-    void ReadLoop() noexcept {
-        while (const std::optional<std::uint8_t*> buffer = free_inputs_.Pop()) {
-            Chunk chunk{*buffer, 0, false};
-            try {
-                chunk.size = ReadFull(in_fd_, in_path_, chunk.data, buffer_size_);
-            } catch (...) {
-                read_error_ = std::current_exception();
-                chunk.last = true;
-            }
-            chunk.last = chunk.last || chunk.size < buffer_size_;
-            read_chunks_.Push(chunk);
-            if (chunk.last) {
-                return;
-            }
+    // A free output buffer, or nullptr once a write has failed.
+    std::uint8_t* NextOutput() {
+        if (write_failed_) {
+            return nullptr;
         }
+        const std::optional<std::uint8_t*> out = free_outputs_.Pop();
+        return out && !write_failed_ ? *out : nullptr;
+    }
+
+    StreamResult Result(std::uint64_t done, const BlockCutter& cutter) {
+        Stop();
+        return {write_failed_, done, cutter.crc32()};
     }
 
     void WriteLoop() noexcept {
@@ -367,32 +464,18 @@ class Pipeline {
     }
 
     void Stop() noexcept {
-        free_inputs_.Close();
         free_outputs_.Close();
-        read_chunks_.Close();
         write_chunks_.Close();
-        if (reader_.joinable()) {
-            reader_.join();
-        }
         if (writer_.joinable()) {
             writer_.join();
         }
     }
 
-    int in_fd_;
-    const std::string& in_path_;
     int out_fd_;
-    std::size_t buffer_size_;
-    std::vector<IoBuffer> input_buffers_;
     std::vector<IoBuffer> output_buffers_;
-    Channel<std::uint8_t*> free_inputs_;
     Channel<std::uint8_t*> free_outputs_;
-    Channel<Chunk> read_chunks_;
     Channel<Chunk> write_chunks_;
-    // Set by the reader before it pushes its last chunk, read after that chunk was popped.
-    std::exception_ptr read_error_;
     std::atomic<bool> write_failed_ = false;
-    std::thread reader_;
     std::thread writer_;
 };
 
@@ -413,9 +496,9 @@ StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
     buffer_size = std::max<std::size_t>(buffer_size, 1);
     BlockCutter cutter(code, direction);
     ProgressClock clock(progress, progress_interval);
-    if (WorthThreads(in_fd, buffer_size)) {
-        Pipeline pipeline(in_fd, in_path, out_fd, buffer_size);
-        return pipeline.Run(cutter, clock);
+    if (const std::optional<MappedRange> range = PipelinedRange(in_fd, buffer_size)) {
+        Pipeline pipeline(out_fd, buffer_size);
+        return pipeline.Run(in_fd, in_path, range->start, range->end, buffer_size, cutter, clock);
     }
     return RunSerial(in_fd, in_path, out_fd, cutter, buffer_size, clock);
 }
