@@ -21,4 +21,12 @@ class FileError : public std::runtime_error {
     std::string reason_;
 };
 
+// An input that is no regular file (a directory, a FIFO, a device): it would block, never
+// end, or lose bytes, so it is refused before anything is read from it. The reason is the
+// notice to show, which names the path.
+class NotRegularFileError : public FileError {
+  public:
+    explicit NotRegularFileError(std::string path);
+};
+
 }  // namespace morvik::files

@@ -59,6 +59,11 @@ inline constexpr std::string_view kNameCannotBeStored =
 inline constexpr std::string_view kRestoreNotVerified =
     "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。";
 
+// %1: the path of an input that is a directory, a FIFO, a device or anything else but a
+// regular file.
+inline constexpr std::string_view kNotRegularFile =
+    "%1は通常のファイルではないため、処理できません。";
+
 // Replaces %1, %2, ... in text by the arguments, in one pass (an argument that itself holds
 // "%2" is not expanded again).
 std::string FormatMessage(std::string_view text, std::initializer_list<std::string_view> args);
