@@ -71,9 +71,13 @@ class IoBuffer {
 class BlockCutter {
   public:
     BlockCutter(std::string_view code, TransformDirection direction)
-        : schedule_(code), key_(code), direction_(direction) {
-        if (!schedule_.usable()) {
+        : key_(code), direction_(direction) {
+        const BlockSchedule schedule(code);
+        if (!schedule.usable()) {
             throw std::invalid_argument("block stream: the code gives no usable block schedule");
+        }
+        for (std::size_t i = 0; i < schedule.period(); ++i) {
+            lengths_.push_back(schedule.Length(i));
         }
     }
 
@@ -109,7 +113,7 @@ class BlockCutter {
         std::size_t pos = 0;
         std::size_t produced = 0;
         while (pos < size) {
-            const std::size_t length = schedule_.Length(cycle_position_);
+            const std::size_t length = lengths_[cycle_position_];
             if (carried_ == 0 && size - pos >= length) {
                 Transform(in + pos, out + produced, length);
                 pos += length;
@@ -132,7 +136,7 @@ class BlockCutter {
     }
 
     void NextBlock() {
-        if (++cycle_position_ == schedule_.period()) {
+        if (++cycle_position_ == lengths_.size()) {
             cycle_position_ = 0;
         }
     }
@@ -149,12 +153,12 @@ class BlockCutter {
         crc_ = base::Crc32(crc_, plain, size);
     }
 
-    BlockSchedule schedule_;
+    std::vector<std::size_t> lengths_;  // of one period of the schedule, in bytes
     keys::BlockKey key_;
     TransformDirection direction_;
     std::array<std::uint8_t, keys::kMaxStreamBlock> carry_{};
     std::size_t carried_ = 0;
-    std::size_t cycle_position_ = 0;  // index into the schedule's period
+    std::size_t cycle_position_ = 0;  // index into lengths_
     std::uint32_t crc_ = 0;
 };
 
