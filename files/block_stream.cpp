@@ -35,11 +35,13 @@ namespace {
 // Inputs of at least this many buffers are transformed and written on two threads at once;
 // smaller ones are not worth the thread.
 constexpr std::uint64_t kPipelineMinBuffers = 8;
-// Output buffers in flight between the transforming thread and the writer.
-constexpr std::size_t kBuffersInFlight = 3;
-// Bytes of the input mapped at a time (4 MiB, a multiple of every page size): the pages of a
+// Output buffers in flight between the transforming thread and the writer. On a busy machine
+// either thread may wait several milliseconds for a processor; six buffers let the other go on
+// for that long (three were measured slower there).
+constexpr std::size_t kBuffersInFlight = 6;
+// Bytes of the input mapped at a time (2 MiB, a multiple of every page size): the pages of a
 // window count as the process's memory until it is unmapped.
-constexpr std::uint64_t kMapWindow = 4 << 20;
+constexpr std::uint64_t kMapWindow = 2 << 20;
 // A chunk's output holds its blocks plus at most one block carried in from the chunk before
 // and the last short block.
 constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;

@@ -234,7 +234,7 @@ TEST_F(BlockStream, AnUnreadableInputIsAFileErrorOnBothWays) {
 
 // A full disk on both ways: reported in the result, nothing thrown, no thread left behind.
 TEST_F(BlockStream, AFailedWriteIsReportedAndStopsTheStream) {
-    for (const std::size_t size : {3 * kBuffer, 20 * kBuffer}) {
+    for (const std::size_t size : {3 * kBuffer, 40 * kBuffer}) {
         SCOPED_TRACE("size " + std::to_string(size));
         WriteFile(input_, RandomBytes(size, 13));
         const std::size_t threads_before = ThreadCount();
@@ -246,8 +246,9 @@ TEST_F(BlockStream, AFailedWriteIsReportedAndStopsTheStream) {
             in.get(), input_, full.get(), kCode, TransformDirection::kEncrypt, kBuffer,
             [&](std::uint64_t) { ++calls; }, kBuffer);
         EXPECT_TRUE(result.write_failed);
-        EXPECT_LT(result.plain_length, size);
-        EXPECT_LE(calls, 4);  // the stream noticed within the buffers in flight
+        // The stream noticed within the few buffers in flight, long before the end.
+        EXPECT_LT(result.plain_length, size / 2 + 1);
+        EXPECT_LE(calls, 10);
         EXPECT_EQ(ThreadCount(), threads_before);
     }
 }
