@@ -13,7 +13,7 @@ FileError::FileError(std::string path, std::string reason)
 FileError::FileError(std::string path, int error_number)
     : FileError(std::move(path), base::ErrnoText(error_number)) {}
 
-NotRegularFileError::NotRegularFileError(std::string path)
+NotRegularFileError::NotRegularFileError(const std::string& path)
     : FileError(path, FormatMessage(kNotRegularFile, {path})) {}
 
 }  // namespace morvik::files

@@ -21,12 +21,12 @@ class FileError : public std::runtime_error {
     std::string reason_;
 };
 
-// An input that is no regular file (a directory, a FIFO, a device): it would block, never
-// end, or lose bytes, so it is refused before anything is read from it. The reason is the
-// notice to show, which names the path.
+// An input that is not a regular file (a pipe, a device, a directory): reading it could block,
+// never end, or lose what a first look consumed, so it is not processed. The reason is the
+// notice that says so.
 class NotRegularFileError : public FileError {
   public:
-    explicit NotRegularFileError(std::string path);
+    explicit NotRegularFileError(const std::string& path);
 };
 
 }  // namespace morvik::files
