@@ -367,9 +367,11 @@ void InstallSigbusHandler() {
 }
 
 // Transforms size mapped bytes at in into out; false when the mapping could not be read there
-// (its file shrank). Nothing between the sigsetjmp and the work has a destructor to skip.
-bool Guarded(BlockCutter& cutter, const MappedWindow& window, const std::uint8_t* in,
-             std::size_t size, std::uint8_t* out, std::size_t& produced) {
+// (its file shrank). Nothing between the sigsetjmp and the work has a destructor to skip;
+// kept out of line so that the jump returns into this frame alone.
+__attribute__((noinline)) bool Guarded(BlockCutter& cutter, const MappedWindow& window,
+                                       const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                       std::size_t& produced) {
     FaultRegion region;
     region.begin = window.data();
     region.end = window.data() + window.length();
