@@ -237,7 +237,8 @@ struct MappedRange {
 };
 
 // What of the input the pipeline maps, or nullopt when the input is read in one thread:
-// when it is no regular file, or small, or the process may use only one processor.
+// when it is no regular file, or small, or cannot be mapped, or the process may use only one
+// processor.
 std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || UsableProcessors() < 2) {
@@ -248,6 +249,14 @@ std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
         static_cast<std::uint64_t>(st.st_size - start) < kPipelineMinBuffers * buffer_size) {
         return std::nullopt;
     }
+    // Some file systems cannot map their files (ENODEV), and a descriptor opened for writing
+    // only cannot be mapped for reading: those are read as before.
+    const off_t page = start - start % 4096;
+    void* probe = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, page);
+    if (probe == MAP_FAILED) {
+        return std::nullopt;
+    }
+    ::munmap(probe, 4096);
     return MappedRange{static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(st.st_size)};
 }
 

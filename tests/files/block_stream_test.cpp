@@ -215,7 +215,7 @@ TEST_F(BlockStream, AFileThatShrinksWhileItIsReadIsAFileError) {
     }
 }
 
-// Read errors on both ways: a descriptor that cannot be read (or mapped) is a FileError.
+// A descriptor that can be neither mapped nor read, small or large: a FileError naming it.
 TEST_F(BlockStream, AnUnreadableInputIsAFileErrorOnBothWays) {
     for (const std::size_t size : {3 * kBuffer, 20 * kBuffer}) {
         SCOPED_TRACE("size " + std::to_string(size));
