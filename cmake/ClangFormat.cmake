@@ -15,7 +15,8 @@ if(CLANG_FORMAT_EXE)
          ${CMAKE_SOURCE_DIR}/desktop/*.[ch]pp ${CMAKE_SOURCE_DIR}/desktop/*.h
          ${CMAKE_SOURCE_DIR}/screenshots/*.[ch]pp ${CMAKE_SOURCE_DIR}/screenshots/*.h
          ${CMAKE_SOURCE_DIR}/tests/*.[ch]pp ${CMAKE_SOURCE_DIR}/tests/*.h
-         ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h)
+         ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h
+         ${CMAKE_SOURCE_DIR}/fuzz/*.[ch]pp ${CMAKE_SOURCE_DIR}/fuzz/*.h)
     add_custom_target(format COMMAND ${CLANG_FORMAT_EXE} -i ${MORVIK_FORMAT_SOURCES}
                       COMMENT "Formatting sources")
     add_custom_target(format-check

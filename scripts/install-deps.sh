@@ -36,6 +36,9 @@ test_packages=(
     # The desktop tests: a real X display with a window manager, driven from outside, and the
     # checks of the desktop entry and the Debian package.
     xvfb openbox xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
+    # --- fuzzing (fuzz/, scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes ---
+    clang libclang-rt-14-dev
+    # --- end of fuzzing ---
 )
 
 if [ "$with_tests" = true ]; then

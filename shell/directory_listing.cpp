@@ -34,8 +34,8 @@ std::optional<std::vector<std::string>> ListSubdirectories(const std::string& di
     return names;
 }
 
-std::string ResolveDirectory(const std::string& from, const std::string& spec) {
-    const std::string joined = !spec.empty() && spec.front() == '/' ? spec : from + "/" + spec;
+std::string ResolveDirectory(const std::string& from, const std::string& entry) {
+    const std::string joined = !entry.empty() && entry.front() == '/' ? entry : from + "/" + entry;
     std::vector<std::string> parts;
     std::size_t pos = 0;
     while (pos <= joined.size()) {

@@ -12,9 +12,9 @@ namespace morvik::shell {
 // bytes, without hidden (dot) directories; std::nullopt when dir cannot be listed.
 std::optional<std::vector<std::string>> ListSubdirectories(const std::string& dir);
 
-// The directory that a directory-list entry or a typed specification names, as an absolute
-// path without "." or ".." components or a trailing "/": spec taken relative to from.
-std::string ResolveDirectory(const std::string& from, const std::string& spec);
+// The directory that a directory-list entry or a stored path names, as an absolute
+// path without "." or ".." components or a trailing "/"; a relative entry is taken from from.
+std::string ResolveDirectory(const std::string& from, const std::string& entry);
 
 // The parent of an absolute directory; "/" for "/".
 std::string ParentDirectory(const std::string& dir);

@@ -198,9 +198,9 @@ bool CFrmVwDlg::OnSpaceKey() {
     return true;
 }
 
-bool CFrmVwDlg::FillDirectoryList(const std::string& spec) {
+bool CFrmVwDlg::FillDirectoryList(const std::string& entry) {
     const std::string base = shown_dir_.empty() ? CurrentDirectory() : shown_dir_;
-    const std::string dir = ResolveDirectory(base, spec);
+    const std::string dir = ResolveDirectory(base, entry);
     const std::optional<std::vector<std::string>> names = ListSubdirectories(dir);
     if (!names || ::chdir(dir.c_str()) != 0) {
         return false;
@@ -212,8 +212,8 @@ bool CFrmVwDlg::FillDirectoryList(const std::string& spec) {
         parent_entry->setData(kPathRole, QByteArray(".."));
     }
     for (const std::string& name : *names) {
-        auto* entry = new QListWidgetItem(QStringLiteral("[%1]").arg(ShowName(name)), list);
-        entry->setData(kPathRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+        auto* item = new QListWidgetItem(QStringLiteral("[%1]").arg(ShowName(name)), list);
+        item->setData(kPathRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     }
     SetPathLabel(dir);
     SelectCurrentVolume();

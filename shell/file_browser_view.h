@@ -67,9 +67,9 @@ class CFrmVwDlg : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The directory-list operation: makes the directory that spec names (relative to the
+    // The directory-list operation: makes the directory that entry names (relative to the
     // shown directory) current and lists it; false, changing nothing, when it cannot be listed.
-    bool FillDirectoryList(const std::string& spec);
+    bool FillDirectoryList(const std::string& entry);
     // The volume-box operation: lists the volumes; a non-empty root must be readable, and
     // becomes current unless the current directory already lies on it.
     bool FillVolumeBox(const std::string& root);

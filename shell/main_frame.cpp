@@ -404,7 +404,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    WriteOuterSize(profile_, frameGeometry().size());
+    // The size only shapes the next start; a settings file that cannot be written must not
+    // keep the window from closing.
+    static_cast<void>(WriteOuterSize(profile_, frameGeometry().size()));
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/status_bar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "res/resource_ids.h"
@@ -19,22 +20,26 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), pane_(new QLabel(thi
 
 void StatusBar::SetPaneText(const QString& text) {
     text_ = text;
-    pane_->setText(text);
-    pane_->repaint();
-}
-
-QString StatusBar::PaneText() const {
-    return pane_->text();
+    Show(text);
 }
 
 void StatusBar::ShowProgress(std::uint64_t done, std::uint64_t total) {
     const QString figure = ProgressText(done, total);
-    pane_->setText(figure.isEmpty() ? text_ : text_ + QLatin1Char(' ') + figure);
+    Show(figure.isEmpty() ? text_ : text_ + QLatin1Char(' ') + figure);
+}
+
+void StatusBar::Show(const QString& text) {
+    shown_ = text;
+    // The frame and the label's margins take a few pixels of the pane's width.
+    const int room = pane_->minimumWidth() - 2 * pane_->frameWidth() - 4;
+    pane_->setText(pane_->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(room, 0)));
+    pane_->setToolTip(text);
     pane_->repaint();
 }
 
 void StatusBar::SetPaneWidth(int pixels) {
     pane_->setFixedWidth(std::max(0, pixels));
+    Show(shown_);
 }
 
 int StatusBar::PaneWidth() const {

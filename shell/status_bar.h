@@ -17,9 +17,11 @@ class StatusBar : public QStatusBar {
   public:
     explicit StatusBar(QWidget* parent);
 
-    // Pane 0: its text, repainted now.
+    // Pane 0: its text, repainted now. A text wider than the pane is shown shortened in its
+    // middle, so that the end (the progress, what is being done) stays visible.
     void SetPaneText(const QString& text);
-    QString PaneText() const;
+    // The whole text of the pane, progress included.
+    QString PaneText() const { return shown_; }
     // Long work: how far the work that the pane names has got, shown after its text.
     void ShowProgress(std::uint64_t done, std::uint64_t total);
     // Pane 0's width, in pixels.
@@ -27,8 +29,11 @@ class StatusBar : public QStatusBar {
     int PaneWidth() const;
 
   private:
+    void Show(const QString& text);
+
     QLabel* pane_;
-    QString text_;  // without the progress
+    QString text_;   // without the progress
+    QString shown_;  // with it
 };
 
 // The progress figure shown after a status text: "(37%)"; empty when total is 0.

@@ -33,10 +33,10 @@ TEST(ListSubdirectoriesTest, AnEmptyDirectoryHasNoEntriesAndAMissingOneCannotBeL
     EXPECT_EQ(ListSubdirectories(dir / "file"), std::nullopt);
 }
 
-TEST(ResolveDirectoryTest, EntriesAndSpecificationsBecomeAbsolutePaths) {
+TEST(ResolveDirectoryTest, EntriesAndPathsBecomeAbsolutePaths) {
     struct Case {
         const char* from;
-        const char* spec;
+        const char* entry;
         const char* expected;
     };
     for (const Case& c :
@@ -44,7 +44,7 @@ TEST(ResolveDirectoryTest, EntriesAndSpecificationsBecomeAbsolutePaths) {
           Case{"/home", "..", "/"}, Case{"/", "..", "/"}, Case{"/home/user", "/tmp/", "/tmp"},
           Case{"/home/user", "./a/../b", "/home/user/b"}, Case{"/home/user", "", "/home/user"},
           Case{"/a", "//b//c", "/b/c"}}) {
-        EXPECT_EQ(ResolveDirectory(c.from, c.spec), c.expected) << c.from << " + " << c.spec;
+        EXPECT_EQ(ResolveDirectory(c.from, c.entry), c.expected) << c.from << " + " << c.entry;
     }
     EXPECT_EQ(ParentDirectory("/a/b"), "/a");
     EXPECT_EQ(ParentDirectory("/"), "/");
