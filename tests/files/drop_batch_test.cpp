@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RepaintCase{"NoOwnerCode",
                                   [](RepaintAfterEveryBox& r) {
                                       r.Mode(false, true, false);
-                                      r.profile_.Write(settings::kOwnerCode, "");
+                                      EXPECT_TRUE(r.profile_.Write(settings::kOwnerCode, "").ok);
                                       return r.Files({"a"});
                                   }},
                       RepaintCase{"NotARegularFile",
