@@ -13,7 +13,7 @@ if(CLANG_FORMAT_EXE)
          ${CMAKE_SOURCE_DIR}/framework/*.[ch]pp ${CMAKE_SOURCE_DIR}/framework/*.h
          ${CMAKE_SOURCE_DIR}/res/*.[ch]pp ${CMAKE_SOURCE_DIR}/res/*.h
          ${CMAKE_SOURCE_DIR}/desktop/*.[ch]pp ${CMAKE_SOURCE_DIR}/desktop/*.h
-         ${CMAKE_SOURCE_DIR}/screenshots/*.[ch]pp ${CMAKE_SOURCE_DIR}/screenshots/*.h
+         ${CMAKE_SOURCE_DIR}/screenshot_tool/*.[ch]pp ${CMAKE_SOURCE_DIR}/screenshot_tool/*.h
          ${CMAKE_SOURCE_DIR}/tests/*.[ch]pp ${CMAKE_SOURCE_DIR}/tests/*.h
          ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h
          ${CMAKE_SOURCE_DIR}/fuzz/*.[ch]pp ${CMAKE_SOURCE_DIR}/fuzz/*.h)
