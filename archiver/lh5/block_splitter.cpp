@@ -86,6 +86,9 @@ void BlockSplitter::Finish(std::span<const std::uint8_t> tail) {
     if (!block_.empty() && !LongEnoughToEnd(block_counts_)) {
         LengthenLastBlock(tail);
     }
+    if (!block_.empty()) {
+        AvoidFinalMatchOnByteBoundary(tail);
+    }
     if (!held_.empty()) {
         WriteBlock(out_, held_, held_counts_);
         held_.clear();
@@ -130,6 +133,43 @@ void BlockSplitter::LengthenLastBlock(std::span<const std::uint8_t> tail) {
         }
     }
     block_counts_ = CountsOf(block_);
+}
+
+void BlockSplitter::AvoidFinalMatchOnByteBoundary(std::span<const std::uint8_t> tail) {
+    const LzSymbol last = block_.back();
+    if (last.code < 256) {
+        return;
+    }
+    const std::uint64_t end_bits =
+        out_.bits_put() + (held_.empty() ? 0 : BlockBits(held_counts_)) + BlockBits(block_counts_);
+    if (end_bits % 8 != 0) {
+        return;
+    }
+    // The match one byte shorter, then its last byte as a literal (three literals for the
+    // shortest match). A block that cannot take the extra symbols is left as it is.
+    const std::size_t length = static_cast<std::size_t>(last.code) - 253;
+    if (block_.size() + kMinMatch > kMaxBlockSymbols) {
+        return;
+    }
+    assert(tail.size() >= length);
+    const std::uint8_t* const bytes = tail.data() + tail.size() - length;
+    block_.pop_back();
+    if (length > kMinMatch) {
+        block_.push_back({static_cast<std::uint16_t>(MatchSymbol(length - 1)), last.offset});
+        block_.push_back({bytes[length - 1], 0});
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            block_.push_back({bytes[i], 0});
+        }
+    }
+    const SymbolCounts recoded = CountsOf(block_);
+    if (!LongEnoughToEnd(recoded)) {
+        // Not expected (the block now holds a literal and a match); keep what libarchive reads.
+        block_.resize(block_.size() - (length > kMinMatch ? 2 : length));
+        block_.push_back(last);
+        return;
+    }
+    block_counts_ = recoded;
 }
 
 }  // namespace morvik::archiver::lh5
