@@ -22,6 +22,13 @@ SymbolCounts CountsOf(std::span<const LzSymbol> symbols) {
 constexpr std::size_t kMaxBorrowedSymbols = 64;
 
 bool LongEnoughToEnd(const SymbolCounts& counts) {
+    // With two C symbols in use each symbol costs a bit at least, after the 16-bit count: a
+    // bound that spares building the tables for all but short or one-symbol blocks.
+    if (16 + std::uint64_t{counts.symbols} >= BlockSplitter::kMinLastBlockBits &&
+        std::count_if(counts.c.begin(), counts.c.end(), [](std::uint32_t n) { return n != 0; }) >=
+            2) {
+        return true;
+    }
     return BlockBits(counts) >= BlockSplitter::kMinLastBlockBits;
 }
 
