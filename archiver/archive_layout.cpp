@@ -37,21 +37,33 @@ ArchiveLayout ReadArchiveLayout(int fd, std::uint64_t file_size, const std::stri
     }
     ArchiveScanner scanner(fd, file_size);
     ScannedMember m;
+    std::uint64_t last_header_size = 0;
     for (;;) {
         const ScanStatus s = scanner.Next(m);
         if (s == ScanStatus::kEnd) {
-            return layout;
+            break;
         }
         if (s == ScanStatus::kError) {
             Bad(path, scanner.count() == 0 ? "this is not an LHA archive (" + scanner.error() + ")"
                                            : "the archive is damaged (" + scanner.error() + ")");
         }
         ++layout.members;
+        layout.last_member_at = m.offset;
+        last_header_size = m.header.header_size;
         layout.append_at = m.offset + m.header.member_size();
         if (MemberHasName(m.header, m.header.name)) {
             layout.replaceable_names.emplace(m.header.name.begin(), m.header.name.end());
         }
     }
+    if (layout.members > 0) {
+        const std::uint64_t size = last_header_size;
+        layout.last_header.resize(static_cast<std::size_t>(size));
+        if (base::PreadFully(fd, layout.last_header.data(), layout.last_header.size(),
+                             layout.last_member_at) != static_cast<ssize_t>(size)) {
+            Bad(path, "cannot read the archive (" + base::ErrnoText(errno) + ")");
+        }
+    }
+    return layout;
 }
 
 ArchiveLayout ReadArchiveLayout(std::span<const std::uint8_t> bytes, const std::string& path) {

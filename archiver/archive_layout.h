@@ -4,14 +4,17 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace morvik::archiver {
 
 // What adding a file needs to know of an existing archive: where a new member goes, what
 // lies after that point, and which members a file of the same name would replace.
 struct ArchiveLayout {
-    std::uint64_t append_at = 0;  // end of the last member: the end marker, or the file's end
-    std::uint64_t file_size = 0;  // bytes after append_at are the end marker and any junk
+    std::uint64_t append_at = 0;       // end of the last member: the end marker, or the file's end
+    std::uint64_t last_member_at = 0;  // where the last member starts, when there is one
+    std::vector<std::uint8_t> last_header;  // that member's header bytes
+    std::uint64_t file_size = 0;            // bytes after append_at are the end marker and any junk
     std::size_t members = 0;
     // Bare names of the members that a file of that name replaces (MemberHasName), as bytes.
     std::unordered_set<std::string> replaceable_names;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <new>
@@ -211,6 +212,24 @@ LayoutMemory& Memory() {
     return memory;
 }
 
+// A second look before a remembered layout is trusted, in case another program rewrote the
+// archive within one tick of the file system's clock: the last member's header must still be
+// there, byte for byte, followed by the end marker or the end of the file.
+bool LayoutStillHolds(int fd, const ArchiveLayout& layout) {
+    if (layout.members == 0) {
+        return false;  // nothing to check against; reading it again costs nothing
+    }
+    std::vector<std::uint8_t> bytes(layout.last_header.size());
+    if (base::PreadFully(fd, bytes.data(), bytes.size(), layout.last_member_at) !=
+            static_cast<ssize_t>(bytes.size()) ||
+        bytes != layout.last_header) {
+        return false;
+    }
+    std::uint8_t after = 0;
+    return layout.file_size == layout.append_at ||
+           (base::PreadFully(fd, &after, 1, layout.append_at) == 1 && after == 0x00);
+}
+
 // Puts back what an in-place add overwrote, unless the add completed.
 class Rollback {
   public:
@@ -336,6 +355,8 @@ void AppendInPlace(const std::string& archive_path, const OldArchive& old, Archi
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot read the archive", errno);
     }
     rollback.Disarm();
+    layout.last_member_at = at;
+    layout.last_header = w.header;
     layout.append_at = at + w.size;
     layout.file_size = layout.append_at + 1;
     ++layout.members;
@@ -388,6 +409,9 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     }
 
     std::optional<ArchiveLayout> layout = Memory().Take(FileIdentity(old.st));
+    if (layout && !LayoutStillHolds(old.fd.get(), *layout)) {
+        layout.reset();
+    }
     if (!layout) {
         layout = ReadArchiveLayout(old.fd.get(), static_cast<std::uint64_t>(old.st.st_size),
                                    archive_path);

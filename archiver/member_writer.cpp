@@ -206,11 +206,11 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
     fields.packed_size = w.packed;
     fields.original_size = w.original;
     fields.file_crc = w.crc;
-    const std::vector<std::uint8_t> header = BuildLevel2Header(fields);
-    if (!base::PwriteAll(target.fd, header.data(), header.size(), target.offset)) {
+    w.header = BuildLevel2Header(fields);
+    if (!base::PwriteAll(target.fd, w.header.data(), w.header.size(), target.offset)) {
         WriteFailed(target, errno);
     }
-    w.size = header.size() + w.packed;
+    w.size = w.header.size() + w.packed;
     if (progress) {
         progress(w.original, w.original);
     }

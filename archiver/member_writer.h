@@ -31,6 +31,7 @@ struct WrittenMember {
     std::uint32_t original = 0;  // bytes of the file
     std::uint32_t packed = 0;
     std::uint16_t crc = 0;
+    std::vector<std::uint8_t> header;  // as written
 };
 
 // Writes one complete level-2 member (header, then data) for source at target.offset,
