@@ -14,7 +14,7 @@ std::optional<std::string> ParsedArguments::Value(std::string_view name) const {
 }
 
 std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& args,
-                                              std::span<const OptionSpec> options,
+                                              std::span<const CliOption> options,
                                               std::string_view command, std::ostream& err) {
     ParsedArguments parsed;
     auto usage_error = [&](std::string_view what, std::string_view option) {
@@ -35,7 +35,7 @@ std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& ar
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const auto known = std::find_if(options.begin(), options.end(),
-                                        [&](const OptionSpec& o) { return o.name == name; });
+                                        [&](const CliOption& o) { return o.name == name; });
         if (known == options.end()) {
             return usage_error("unknown option", name);
         }

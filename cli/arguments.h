@@ -11,7 +11,7 @@
 namespace morvik::cli {
 
 // One option a command accepts: "--name" alone, or "--name VALUE" / "--name=VALUE".
-struct OptionSpec {
+struct CliOption {
     std::string_view name;  // with its leading "--"
     bool takes_value = false;
 };
@@ -30,7 +30,7 @@ struct ParsedArguments {
 // "--" ends the options, and a lone "-" is an operand. An unknown or repeated option, or one
 // without its value, writes "vembra-cli COMMAND: ..." to err and gives nullopt.
 std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& args,
-                                              std::span<const OptionSpec> options,
+                                              std::span<const CliOption> options,
                                               std::string_view command, std::ostream& err);
 
 }  // namespace morvik::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/stop_token.h"
 #include "settings/profile.h"
 
 namespace morvik::cli {
@@ -20,6 +21,8 @@ struct CliContext {
     std::ostream& out;
     std::ostream& err;
     std::vector<std::string> args;  // the arguments after the command name
+    // Set when the person interrupts vembra-cli (Ctrl-C, SIGTERM); may be null.
+    const files::StopToken* stop = nullptr;
 };
 
 }  // namespace morvik::cli

@@ -5,17 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/file_tests.h"
-
 namespace morvik::cli {
-
-bool InputExists(const std::string& path, StderrUi& ui) {
-    if (files::PathExists(path)) {
-        return true;
-    }
-    ui.FileErrorNotice(path, std::strerror(ENOENT));
-    return false;
-}
 
 bool IsOutputDirectory(const std::string& directory, StderrUi& ui) {
     struct stat st {};

@@ -11,7 +11,7 @@
 namespace morvik::cli {
 
 int RunRegister(CliContext& context) {
-    static constexpr std::array kOptions = {OptionSpec{"--force"}};
+    static constexpr std::array kOptions = {CliOption{"--force"}};
     const auto arguments = ParseArguments(context.args, kOptions, "register", context.err);
     if (!arguments) {
         return kExitUsage;

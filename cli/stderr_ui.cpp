@@ -73,7 +73,13 @@ bool StderrUi::Question(std::string_view text) {
 }
 
 void StderrUi::StopNotice(std::string_view text) {
-    WriteLine(text);
+    // The stop notice of a failed extraction carries the archiver's reason on its second line;
+    // on a command line that reason reads as vembra-cli's own error.
+    const std::size_t line_end = text.find('\n');
+    WriteLine(text.substr(0, line_end));
+    if (line_end != std::string_view::npos) {
+        Error(text.substr(line_end + 1));
+    }
 }
 
 void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
@@ -89,16 +95,18 @@ void StderrUi::Error(std::string_view text) {
     WriteLine(line);
 }
 
-std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view) {
+std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view,
+                                              const std::string&) {
     return std::nullopt;
 }
 
-int StderrUi::RunRecipientDialog(files::RecipientDialogData&) {
-    return files::IDCANCEL;
+files::DialogResult StderrUi::RunRecipientDialog(files::RecipientDialogData&) {
+    return files::DialogResult::kCancel;
 }
 
-int StderrUi::RunArchiveNameDialog(files::ArchiveNameDialogData&) {
-    return files::IDCANCEL;
+files::DialogResult StderrUi::RunArchiveNameDialog(files::ArchiveNameDialogData&,
+                                                   const std::string&) {
+    return files::DialogResult::kCancel;
 }
 
 }  // namespace morvik::cli

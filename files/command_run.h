@@ -1,10 +1,9 @@
 #pragma once
 
-// One run of a file command or of a drop: the pieces that the single-file pipelines and the
-// drop batches share. Private to files/.
+// One run of a command or a batch: what the menu commands and the batches share. Private to
+// files/.
 
 #include <string>
-#include <vector>
 
 #include "files/file_commands.h"
 #include "files/restore_step.h"
@@ -12,20 +11,64 @@
 
 namespace morvik::files {
 
-class FileCommands::Run {
-  public:
-    explicit Run(FileCommands& commands)
-        : state(commands.state_),
-          ui(commands.ui_),
-          profile(commands.profile_),
-          archiver(commands.archiver_),
-          buffer_size(commands.buffer_size_),
-          wait(commands.ui_) {}
+// What became of one item (a file, or the one archive).
+enum class ItemOutcome {
+    kDone,
+    kRefused,  // refused or skipped with a notice; the batch goes on
+    kStop,     // the batch goes no further (a write failed, the person cancelled)
+};
 
-    void EncryptCommand(Job job);
-    void RestoreCommand();
-    void EncryptDrop(Job job, const std::vector<std::string>& paths);
-    void RestoreDrop(const std::vector<std::string>& paths);
+// Every call a command makes to the person goes through this, so that a stop asked for while
+// data streams (the step reports progress) ends the command at once.
+class StoppableUi final : public UserInterface {
+  public:
+    StoppableUi(UserInterface& ui, const StopToken* stop) : ui_(ui), stop_(stop) {}
+
+    void SetStatus(std::string_view text) override { ui_.SetStatus(text); }
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+        ThrowIfStopped(stop_);
+        ui_.ShowProgress(done, total);
+    }
+    void Notice(std::string_view text) override { ui_.Notice(text); }
+    bool Question(std::string_view text) override { return ui_.Question(text); }
+    void StopNotice(std::string_view text) override { ui_.StopNotice(text); }
+    void FileErrorNotice(std::string_view path, std::string_view reason) override {
+        ui_.FileErrorNotice(path, reason);
+    }
+    void BeginWaitCursor() override { ui_.BeginWaitCursor(); }
+    void EndWaitCursor() override { ui_.EndWaitCursor(); }
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+                                        const std::string& directory) override {
+        return ui_.OpenFile(title, filter, directory);
+    }
+    DialogResult RunRecipientDialog(RecipientDialogData& dialog) override {
+        return ui_.RunRecipientDialog(dialog);
+    }
+    DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
+                                      const std::string& directory) override {
+        return ui_.RunArchiveNameDialog(dialog, directory);
+    }
+    void Repaint() override { ui_.Repaint(); }
+    void RequestQuit() override { ui_.RequestQuit(); }
+
+  private:
+    UserInterface& ui_;
+    const StopToken* stop_;
+};
+
+class CommandRun {
+  public:
+    explicit CommandRun(const CommandSession& session)
+        : ui(session.ui, session.stop),
+          archiver(session.archiver),
+          profile(session.profile),
+          owner_code(session.owner_code),
+          stop(session.stop),
+          buffer_size(session.buffer_size),
+          wait(ui) {}
+
+    // Throws Stopped when a stop was asked for.
+    void CheckStop() const { ThrowIfStopped(stop); }
 
     // Runs the recipient dialog until it ends with a code that can key a file (a code that
     // cannot gets a notice and the dialog again, with the code kept for correction). false
@@ -34,22 +77,34 @@ class FileCommands::Run {
     // The owner's code from the settings, read now; empty after its notice when there is none
     // or it cannot key a file.
     std::string OwnerCodeFromSettings();
-    // Applies a delete rule (0 keep, 1 delete, 2 ask) to path. The file just written from it
-    // is flushed to stable storage first, so that no crash can lose both. true when the file
-    // was deleted.
-    bool ApplyDeleteRule(int rule, const std::string& path, const std::string& just_written);
+    // Applies a delete rule to path. The file just written from it is flushed to stable
+    // storage first, so that no crash can lose both. true when the file was deleted.
+    bool ApplyDeleteRule(DeleteRule rule, const std::string& path, const std::string& just_written);
     // Adds file to archive. false, after a notice with the archiver's reason, when that failed.
     bool AddToArchive(const std::string& archive, const std::string& file);
-    // Extracts a restored archive into the working directory read afresh from the path label,
-    // and removes it once every member is out.
-    void ExtractRestored(const RestoreStepResult& restored);
+    // Unpacks a restored archive into directory; the archive goes once every member is out.
+    // false after the failure notice (the archive then stays).
+    bool ExtractRestored(const RestoreStepResult& restored, const std::string& directory);
 
-    MainFrameState& state;
-    UserInterface& ui;
-    const settings::Profile& profile;
+    // Encrypts item_file (shown in texts as shown) into output_dir under the name made from
+    // output_name with the extension AN, storing the last component of shown. An item that is
+    // itself an encrypted file (or missing) is refused with its notice.
+    ItemOutcome EncryptItem(const std::string& item_file, const std::string& shown,
+                            const std::string& output_dir, const std::string& output_name,
+                            const std::string& code, std::string* output_path = nullptr);
+
+    StoppableUi ui;
     ArchiverPort& archiver;
+    const settings::Profile& profile;
+    const std::string& owner_code;
+    const StopToken* stop;
     std::size_t buffer_size;
     WaitCursor wait;
 };
+
+// Runs a command's body: a failure it does not handle ends it with one message, and a stop ends
+// it quietly. The body's objects (its wait cursor, its temporary archive) are gone by then.
+// false when the body did not return normally.
+bool RunGuarded(UserInterface& ui, const std::function<void()>& body);
 
 }  // namespace morvik::files

@@ -1,6 +1,7 @@
 #include "files/file_error.h"
 
 #include "base/posix_io.h"
+#include "files/messages.h"
 
 namespace morvik::files {
 
@@ -11,5 +12,8 @@ FileError::FileError(std::string path, std::string reason)
 
 FileError::FileError(std::string path, int error_number)
     : FileError(std::move(path), base::ErrnoText(error_number)) {}
+
+NotRegularFileError::NotRegularFileError(const std::string& path)
+    : FileError(path, FormatMessage(kNotRegularFile, {path})) {}
 
 }  // namespace morvik::files

@@ -21,4 +21,12 @@ class FileError : public std::runtime_error {
     std::string reason_;
 };
 
+// An input that is not a regular file (a pipe, a device, a directory): reading it could block,
+// never end, or lose what a first look consumed, so it is not processed. The reason is the
+// notice that says so.
+class NotRegularFileError : public FileError {
+  public:
+    explicit NotRegularFileError(const std::string& path);
+};
+
 }  // namespace morvik::files

@@ -26,18 +26,7 @@ std::string FormatMessage(std::string_view text, std::initializer_list<std::stri
 namespace morvik::files {
 
 std::string SameNameNotice(std::string_view output_path) {
-    std::string text(kSameNameExists);
-    text += "\n\"";
-    text += output_path;
-    text += '"';
-    text += kRestoreCancelledSuffix;
-    return text;
-}
-
-std::string WithSuffix(std::string_view text, std::string_view suffix) {
-    std::string result(text);
-    result += suffix;
-    return result;
+    return FormatMessage(kRestoreTargetExists, {output_path});
 }
 
 }  // namespace morvik::files

@@ -4,10 +4,19 @@
 #include <string>
 #include <string_view>
 
+// The program's Japanese texts, exactly as it has always shown them: one catalogue for the core,
+// vembra-cli and the desktop program's string table (res/string_table.cpp takes its entries
+// from here). %1, %2 stand for the arguments of FormatMessage.
+
 namespace morvik::files {
 
-// The texts that the file commands show, exactly as the program has always shown them.
-// Texts that end in "Suffix" follow a path; the others stand alone or take %1, %2.
+// The start-up gate, the registration and vembra-cli's password checks.
+inline constexpr std::string_view kNoPasswordRegistered =
+    "パスワードが登録されていません。\n新しいパスワードを登録して下さい。";
+inline constexpr std::string_view kWrongPassword = "パスワードが違っています。";
+inline constexpr std::string_view kPasswordTooLong = "パスワードは半角２０文字までです。";
+inline constexpr std::string_view kPasswordTooShort =
+    "パスワードは半角５文字以上で設定して下さい。";
 
 // %1: the output path as first proposed; %2: the name the file is created under.
 inline constexpr std::string_view kOutputNameTaken =
@@ -22,24 +31,24 @@ inline constexpr std::string_view kRestoreFileTitle = "復元するファイル�
 inline constexpr std::string_view kRestoreFileFilter =
     "暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||";
 
-inline constexpr std::string_view kEncryptionCancelledSuffix = "の暗号化はキャンセルされました。";
-inline constexpr std::string_view kCompressionCancelledSuffix = "の圧縮はキャンセルされました。";
-inline constexpr std::string_view kCompressingSuffix = "を圧縮中...";
-inline constexpr std::string_view kProcessingSuffix = "を処理中...";
-inline constexpr std::string_view kRestoringSuffix = "を復元中...";
-inline constexpr std::string_view kExtractingSuffix = "を解凍中...";
-inline constexpr std::string_view kDeleteQuestionSuffix = "を削除しますか？";
-inline constexpr std::string_view kExtractionFailedSuffix = "の解凍に失敗しました。";
+// %1: a path, as the command shows it.
+inline constexpr std::string_view kEncryptionCancelled = "%1の暗号化はキャンセルされました。";
+inline constexpr std::string_view kCompressionCancelled = "%1の圧縮はキャンセルされました。";
+inline constexpr std::string_view kCompressing = "%1を圧縮中...";
+inline constexpr std::string_view kProcessing = "%1を処理中...";
+inline constexpr std::string_view kRestoring = "%1を復元中...";
+inline constexpr std::string_view kExtracting = "%1を解凍中...";
+inline constexpr std::string_view kDeleteQuestion = "%1を削除しますか？";
+inline constexpr std::string_view kExtractionFailed = "%1の解凍に失敗しました。";
 
 inline constexpr std::string_view kWriteFailed = "ファイル書き込み中にエラーが発生しました。";
 inline constexpr std::string_view kCannotRestoreWithPassword =
     "指定されたパスワードで復元することができません。";
-// Followed by a line break, the output path in double quotes and kRestoreCancelledSuffix.
-inline constexpr std::string_view kSameNameExists =
-    "復元するファイルと同名のファイルが存在します。";
-inline constexpr std::string_view kRestoreCancelledSuffix = "の復元はキャンセルされます。";
+// %1: the output path.
+inline constexpr std::string_view kRestoreTargetExists =
+    "復元するファイルと同名のファイルが存在します。\n\"%1\"の復元はキャンセルされます。";
 
-// %1: the name of the one archive for all dropped files.
+// %1: the name of an existing archive that files are to be added to.
 inline constexpr std::string_view kAddAllToExistingArchive =
     "既存の'%1'に追加されます。\n処理を続けますか？";
 inline constexpr std::string_view kAddToExistingArchive = "既存の'%1'に追加しますか？";
@@ -54,10 +63,19 @@ inline constexpr std::string_view kUnusableCode =
 inline constexpr std::string_view kNameCannotBeStored =
     "\"%1\"は、名前が長すぎるか使えない文字を含むため、暗号化ファイルに格納できません。\n"
     "暗号化はキャンセルされました。";
-
 // %1: the encrypted file. The integrity tag did not match what was restored.
 inline constexpr std::string_view kRestoreNotVerified =
     "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。";
+// %1: the file left out; %2: its bare name, which the one archive already holds.
+inline constexpr std::string_view kDuplicateMember =
+    "\"%1\"は、同じ名前\"%2\"のファイルが既に書庫にあるため、追加されません。";
+// %1: an input that is a pipe, a device, a directory or anything else but a regular file.
+inline constexpr std::string_view kNotRegularFile =
+    "%1は通常のファイルではないため、処理できません。";
+// %1: what went wrong, in the system's words. Shown when a command meets a failure it has no
+// message of its own for (memory exhausted, a system error); the command ends there.
+inline constexpr std::string_view kUnexpectedError =
+    "予期しないエラーが発生したため、処理を中止しました。\n%1";
 
 // Replaces %1, %2, ... in text by the arguments, in one pass (an argument that itself holds
 // "%2" is not expanded again).
@@ -65,8 +83,5 @@ std::string FormatMessage(std::string_view text, std::initializer_list<std::stri
 
 // The notice for an existing file of the restore's output name.
 std::string SameNameNotice(std::string_view output_path);
-
-// text + suffix, for the texts that follow a path.
-std::string WithSuffix(std::string_view text, std::string_view suffix);
 
 }  // namespace morvik::files

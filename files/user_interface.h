@@ -7,9 +7,8 @@
 
 namespace morvik::files {
 
-// The framework's dialog results.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+// How a dialog that a command runs ended.
+enum class DialogResult { kOk, kCancel };
 
 // The members of the recipient dialog that its callers fill in and read back.
 struct RecipientDialogData {
@@ -17,14 +16,15 @@ struct RecipientDialogData {
     std::string m_strCode;      // the recipient's code; kept from one run to the next
 };
 
-// The member of the archive name dialog: after IDOK a bare name ending in ".LZH".
+// The member of the archive name dialog: after kOk a bare name ending in ".LZH".
 struct ArchiveNameDialogData {
     std::string m_strArchiveName;
 };
 
 // Everything a person sees or answers while a command runs reaches the core through this
 // interface. The GUI implements it with real windows; tests use a scripted fake that records
-// every call. Nothing here blocks but the dialogs and message boxes.
+// every call. Nothing here blocks but the dialogs and message boxes. A command may run on a
+// worker thread; it then talks to the person through UiThreadForwarder (files/ui_thread.h).
 class UserInterface {
   public:
     virtual ~UserInterface() = default;
@@ -46,20 +46,15 @@ class UserInterface {
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 
-    // The open-file dialog, opening in the current directory: the chosen file's full path,
-    // or nullopt for anything but OK. After OK the chosen file's directory is current.
-    virtual std::optional<std::string> OpenFile(std::string_view title,
-                                                std::string_view filter) = 0;
-    // One run of the recipient dialog: IDOK or IDCANCEL; the members go in and come out.
-    virtual int RunRecipientDialog(RecipientDialogData& dialog) = 0;
-    // One run of the archive name dialog.
-    virtual int RunArchiveNameDialog(ArchiveNameDialogData& dialog) = 0;
-
-    // The text of the file browser's path label: the working directory.
-    virtual std::string WorkingDirectoryLabel() = 0;
-    // The program's current directory, where bare names live, and making one current.
-    virtual std::string CurrentDirectory() = 0;
-    virtual void SetCurrentDirectory(const std::string& directory) = 0;
+    // The open-file dialog, opening in directory: the chosen file's full path, or nullopt for
+    // anything but OK. (The GUI then makes the chosen file's directory its current one.)
+    virtual std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+                                                const std::string& directory) = 0;
+    // One run of the recipient dialog; the members go in and come out.
+    virtual DialogResult RunRecipientDialog(RecipientDialogData& dialog) = 0;
+    // One run of the archive name dialog, proposing a name in directory.
+    virtual DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
+                                              const std::string& directory) = 0;
 
     // Paint the main window now.
     virtual void Repaint() = 0;

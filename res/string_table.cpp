@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "files/messages.h"
 #include "res/resource_ids.h"
 
 namespace morvik::res {
@@ -16,11 +17,10 @@ constexpr std::array kStrings = {
     StringResource{IDS_CANNOT_ACCESS_DRIVE, "ドライブ \"%1\" にアクセスできません。"},
 
     // Messages of the start-up gate and of the dialogs.
-    StringResource{IDS_NO_PASSWORD_REGISTERED,
-                   "パスワードが登録されていません。\n新しいパスワードを登録して下さい。"},
-    StringResource{IDS_WRONG_PASSWORD, "パスワードが違っています。"},
-    StringResource{IDS_PASSWORD_TOO_LONG, "パスワードは半角２０文字までです。"},
-    StringResource{IDS_PASSWORD_TOO_SHORT, "パスワードは半角５文字以上で設定して下さい。"},
+    StringResource{IDS_NO_PASSWORD_REGISTERED, files::kNoPasswordRegistered},
+    StringResource{IDS_WRONG_PASSWORD, files::kWrongPassword},
+    StringResource{IDS_PASSWORD_TOO_LONG, files::kPasswordTooLong},
+    StringResource{IDS_PASSWORD_TOO_SHORT, files::kPasswordTooShort},
     StringResource{IDS_OVERWRITE_CODE, "現在、登録済みの公開鍵コードを\n上書きしますか？"},
     StringResource{IDS_PASSWORD_NOT_CP932,
                    "パスワードに使えない文字が含まれています。\n"
@@ -46,46 +46,32 @@ constexpr std::array kStrings = {
     StringResource{IDS_LABEL_COMPRESS_ALL, "圧縮:まとめて"},
 
     // Titles and filters of the open-file dialogs: pairs of description and pattern.
-    StringResource{IDS_SELECT_FILE_TO_ENCRYPT, "暗号化するファイルの選択"},
-    StringResource{IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, "簡易暗号化するファイルの選択"},
-    StringResource{IDS_SELECT_FILE_TO_RESTORE, "復元するファイルの選択"},
-    StringResource{IDS_FILTER_ENCRYPT,
-                   "AllFiles (*.*)|*.*|TextFiles (*.TXT)|*.TXT|LogFiles (*.log)|*.log||"},
-    StringResource{IDS_FILTER_RESTORE, "暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||"},
+    StringResource{IDS_SELECT_FILE_TO_ENCRYPT, files::kEncryptFileTitle},
+    StringResource{IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, files::kSimpleEncryptFileTitle},
+    StringResource{IDS_SELECT_FILE_TO_RESTORE, files::kRestoreFileTitle},
+    StringResource{IDS_FILTER_ENCRYPT, files::kEncryptFileFilter},
+    StringResource{IDS_FILTER_RESTORE, files::kRestoreFileFilter},
 
-    // Messages and status texts of the processing commands. The commands themselves take
-    // them from files/messages.h; the tests keep the two the same.
-    StringResource{IDS_NO_CODE_REGISTERED, "公開鍵コードが登録されていません。"},
-    StringResource{IDS_ENCRYPTION_CANCELLED, "%1の暗号化はキャンセルされました。"},
-    StringResource{IDS_COMPRESSION_CANCELLED, "%1の圧縮はキャンセルされました。"},
-    StringResource{IDS_STATUS_COMPRESSING, "%1を圧縮中..."},
-    StringResource{IDS_STATUS_PROCESSING, "%1を処理中..."},
-    StringResource{IDS_STATUS_RESTORING, "%1を復元中..."},
-    StringResource{IDS_STATUS_EXTRACTING, "%1を解凍中..."},
-    StringResource{IDS_ASK_DELETE, "%1を削除しますか？"},
-    StringResource{IDS_WRITE_ERROR, "ファイル書き込み中にエラーが発生しました。"},
-    StringResource{IDS_CANNOT_RESTORE, "指定されたパスワードで復元することができません。"},
-    StringResource{
-        IDS_RESTORE_TARGET_EXISTS,
-        "復元するファイルと同名のファイルが存在します。\n\"%1\"の復元はキャンセルされます。"},
-    StringResource{IDS_EXTRACTION_FAILED, "%1の解凍に失敗しました。"},
-    StringResource{IDS_ADD_TO_ARCHIVE_CONTINUE, "既存の'%1'に追加されます。\n処理を続けますか？"},
-    StringResource{IDS_ADD_TO_ARCHIVE, "既存の'%1'に追加しますか？"},
-    StringResource{IDS_ARCHIVE_OR_ENCRYPTED_FOUND,
-                   "指定ファイル中に LHAファイルまたは暗号化ファイルが見つかったため、"
-                   "作業を中止します。"},
-    StringResource{IDS_OUTPUT_NAME_TAKEN,
-                   "\"%1\"は既に存在します。\n暗号化ファイルはファイル名\"%2\"で\n作成されます。"},
-    StringResource{IDS_UNUSABLE_CODE,
-                   "公開鍵コード\"%1\"は使えません。\n"
-                   "公開鍵コードは半角の英数字と記号で入力して下さい。"},
-    StringResource{
-        IDS_NAME_CANNOT_BE_STORED,
-        "\"%1\"は、名前が長すぎるか使えない文字を含むため、暗号化ファイルに格納できません。\n"
-        "暗号化はキャンセルされました。"},
-    StringResource{
-        IDS_RESTORE_NOT_VERIFIED,
-        "\"%1\"を正しく復元できませんでした。\n公開鍵コードが違うか、ファイルが壊れています。"},
+    // Messages and status texts of the processing commands, from the catalogue they share.
+    StringResource{IDS_NO_CODE_REGISTERED, files::kNoOwnerCode},
+    StringResource{IDS_ENCRYPTION_CANCELLED, files::kEncryptionCancelled},
+    StringResource{IDS_COMPRESSION_CANCELLED, files::kCompressionCancelled},
+    StringResource{IDS_STATUS_COMPRESSING, files::kCompressing},
+    StringResource{IDS_STATUS_PROCESSING, files::kProcessing},
+    StringResource{IDS_STATUS_RESTORING, files::kRestoring},
+    StringResource{IDS_STATUS_EXTRACTING, files::kExtracting},
+    StringResource{IDS_ASK_DELETE, files::kDeleteQuestion},
+    StringResource{IDS_WRITE_ERROR, files::kWriteFailed},
+    StringResource{IDS_CANNOT_RESTORE, files::kCannotRestoreWithPassword},
+    StringResource{IDS_RESTORE_TARGET_EXISTS, files::kRestoreTargetExists},
+    StringResource{IDS_EXTRACTION_FAILED, files::kExtractionFailed},
+    StringResource{IDS_ADD_TO_ARCHIVE_CONTINUE, files::kAddAllToExistingArchive},
+    StringResource{IDS_ADD_TO_ARCHIVE, files::kAddToExistingArchive},
+    StringResource{IDS_ARCHIVE_OR_ENCRYPTED_FOUND, files::kBatchStopped},
+    StringResource{IDS_OUTPUT_NAME_TAKEN, files::kOutputNameTaken},
+    StringResource{IDS_UNUSABLE_CODE, files::kUnusableCode},
+    StringResource{IDS_NAME_CANNOT_BE_STORED, files::kNameCannotBeStored},
+    StringResource{IDS_RESTORE_NOT_VERIFIED, files::kRestoreNotVerified},
 
     // Status-bar prompts of the commands. Text after "\n" would be a tool tip.
     StringResource{ID_FILE_RESTORE, "暗号ファイルを復元"},

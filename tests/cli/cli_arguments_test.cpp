@@ -7,7 +7,7 @@
 namespace morvik::cli {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--flag"}, {"--value", true}};
+constexpr CliOption kOptions[] = {{"--flag"}, {"--value", true}};
 
 TEST(CliArguments, SplitsOptionsAndOperandsInAnyOrder) {
     std::ostringstream err;

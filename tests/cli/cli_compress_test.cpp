@@ -92,8 +92,7 @@ TEST_F(CliCompress, ArchivesAndEncryptedFilesAreNotPackedAgain) {
 
     const auto archive = Cli({"encrypt", "--self", "--compress", "--out-dir", "out", "in/x.LZH"});
     EXPECT_EQ(archive.exit_code, 0) << archive.err;
-    EXPECT_EQ(archive.err,
-              files::WithSuffix("in/x.LZH", files::kCompressionCancelledSuffix) + "\n");
+    EXPECT_EQ(archive.err, files::FormatMessage(files::kCompressionCancelled, {"in/x.LZH"}) + "\n");
     EXPECT_EQ(StoredName("out/x.AN"), "x.LZH");
 
     // As the desktop program does: the compression notice, then the encryption notice.
@@ -101,8 +100,8 @@ TEST_F(CliCompress, ArchivesAndEncryptedFilesAreNotPackedAgain) {
         Cli({"encrypt", "--self", "--compress", "--out-dir", "out", "in/old.AN"});
     EXPECT_EQ(encrypted.exit_code, 1);
     EXPECT_EQ(encrypted.err,
-              files::WithSuffix("in/old.AN", files::kCompressionCancelledSuffix) + "\n" +
-                  files::WithSuffix("in/old.AN", files::kEncryptionCancelledSuffix) + "\n");
+              files::FormatMessage(files::kCompressionCancelled, {"in/old.AN"}) + "\n" +
+                  files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"}) + "\n");
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"x.AN"});
 }
 
@@ -136,8 +135,7 @@ TEST_F(CliCompress, CompressAllStopsOnArchivesEncryptedFilesAndNamesItCannotHold
     const std::pair<std::string, std::string> cases[] = {
         {"in/x.LZH", std::string(files::kBatchStopped)},
         {"in/a.AN", std::string(files::kBatchStopped)},
-        {"in/sub/a.txt",
-         "vembra-cli: in/a.txt and in/sub/a.txt have the same name; one archive cannot hold both"},
+        {"in/sub/a.txt", files::FormatMessage(files::kDuplicateMember, {"in/sub/a.txt", "a.txt"})},
     };
     for (const auto& [input, message] : cases) {
         SCOPED_TRACE(input);
@@ -163,7 +161,7 @@ TEST_F(CliCompress, AFailedExtractionKeepsTheArchiveAndSaysWhy) {
     WriteFile(*this / "r/a.txt", "old a");
     const auto result = Restore({"--extract", "--out-dir", "r", "out/a.AN"});
     EXPECT_EQ(result.exit_code, 1);
-    const std::string notice = files::WithSuffix("r/a.LZH", files::kExtractionFailedSuffix) + "\n";
+    const std::string notice = files::FormatMessage(files::kExtractionFailed, {"r/a.LZH"}) + "\n";
     ASSERT_TRUE(result.err.starts_with(notice)) << result.err;
     EXPECT_NE(result.err.find("vembra-cli: ", notice.size()), std::string::npos) << result.err;
     EXPECT_EQ(ReadFile(*this / "r/a.txt"), "old a");

@@ -93,9 +93,10 @@ TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
         std::string message;
     };
     const Case cases[] = {
-        {"in/old.AN", files::WithSuffix("in/old.AN", files::kEncryptionCancelledSuffix)},
+        {"in/old.AN", files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"})},
         {"in/missing.txt", "vembra-cli: in/missing.txt: No such file or directory"},
-        {"in/folder", "vembra-cli: in/folder: Is a directory"},
+        {"in/folder", files::FormatMessage(files::kNotRegularFile, {"in/folder"})},
+        {"/dev/null", files::FormatMessage(files::kNotRegularFile, {"/dev/null"})},
         {long_name, files::FormatMessage(files::kNameCannotBeStored, {std::string(250, 'n')})},
     };
     for (const Case& c : cases) {

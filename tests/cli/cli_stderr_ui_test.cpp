@@ -47,9 +47,9 @@ TEST(CliStderrUi, NeverOpensADialog) {
     StderrUi ui(err, false);
     files::RecipientDialogData recipient;
     files::ArchiveNameDialogData archive;
-    EXPECT_EQ(ui.RunRecipientDialog(recipient), files::IDCANCEL);
-    EXPECT_EQ(ui.RunArchiveNameDialog(archive), files::IDCANCEL);
-    EXPECT_FALSE(ui.OpenFile("title", "filter"));
+    EXPECT_EQ(ui.RunRecipientDialog(recipient), files::DialogResult::kCancel);
+    EXPECT_EQ(ui.RunArchiveNameDialog(archive, "."), files::DialogResult::kCancel);
+    EXPECT_FALSE(ui.OpenFile("title", "filter", "."));
     EXPECT_EQ(err.str(), "");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/command_options.h"
 #include "files/encrypted_header.h"
 #include "files/encryption_step.h"
 #include "files/file_commands.h"
@@ -28,9 +29,8 @@ class CommandsTest : public ::testing::Test {
         for (const char* sub : {"work", "data", "cwd", "other"}) {
             std::filesystem::create_directory(dir_.path() / sub);
         }
-        ui_.working_directory_label = Work();
-        ui_.current_directory = Cwd();
-        state_.m_strOwnerCode = kOwner;
+        places_.work_dir = Work();
+        places_.current_dir = Cwd();
         profile_.Write(settings::kOwnerCode, kOwner);
     }
 
@@ -86,17 +86,28 @@ class CommandsTest : public ::testing::Test {
         }
         return messages;
     }
-    void ExpectCleanEnd() const {
-        EXPECT_EQ(ui_.wait_depth, 0);
-        EXPECT_FALSE(state_.m_bRemoveTempArchive);
+    void ExpectCleanEnd() const { EXPECT_EQ(ui_.wait_depth, 0); }
+
+    // The commands as the desktop program runs them, with the fixture's options and places.
+    files::FileCommands Commands() {
+        return files::FileCommands({ui_, archiver(), profile_, kOwner});
     }
+    void Encrypt() { Commands().Encrypt(options_, places_); }
+    void SimpleEncrypt() { Commands().SimpleEncrypt(options_, places_); }
+    void Restore() { Commands().Restore(options_, places_); }
+    void Drop(const std::vector<std::string>& paths) {
+        Commands().Drop(mode_, options_, places_, paths);
+    }
+    // The archiver the commands use; a test may put in the real one.
+    virtual files::ArchiverPort& archiver() { return archiver_; }
 
     TempDir dir_;
     ScriptedUi ui_;
     FakeArchiver archiver_;
-    files::MainFrameState state_;
     settings::Profile profile_{dir_ / "vembra.ini"};
-    files::FileCommands commands_{state_, ui_, profile_, archiver_};
+    files::CommandOptions options_;
+    files::CommandPlaces places_;
+    files::DropMode mode_ = files::DropMode::kNone;
 
   private:
     std::string Sub(const char* sub, const std::string& name) const {

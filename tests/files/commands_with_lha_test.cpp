@@ -15,13 +15,13 @@ using Strings = std::vector<std::string>;
 class CommandsWithLha : public morvik::testing::CommandsTest {
   protected:
     CommandsWithLha() {
-        state_.m_nDeleteOriginal = 0;
-        state_.m_nDeleteEncrypted = 0;
-        state_.m_bLhaCompress = 1;
-        state_.m_bLhaExtract = 1;
+        options_.delete_original = DeleteRuleFromSetting(0);
+        options_.delete_encrypted = DeleteRuleFromSetting(0);
+        options_.lha_compress = true;
+        options_.lha_extract = true;
     }
+    ArchiverPort& archiver() override { return lha_; }
     LhaArchiverPort lha_;
-    FileCommands real_{state_, ui_, profile_, lha_};
 };
 
 TEST_F(CommandsWithLha, ACompressedFileComesBackWhenRestoredWithExtraction) {
@@ -31,32 +31,30 @@ TEST_F(CommandsWithLha, ACompressedFileComesBackWhenRestoredWithExtraction) {
     }
     WriteFile(Data("notes.txt"), text);
     ui_.open_files.push_back(Data("notes.txt"));
-    real_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Entries(Data()), Strings{"notes.txt"});  // the temporary archive is gone
     ASSERT_EQ(Entries(Work()), Strings{"notes.AN"});
     EXPECT_LT(ReadFile(Work("notes.AN")).size(), text.size() / 4);
 
     std::filesystem::rename(Work("notes.AN"), Other("notes.AN"));
     ui_.open_files.push_back(Other("notes.AN"));
-    real_.OnFileRestore();
+    Restore();
     EXPECT_EQ(Entries(Work()), Strings{"notes.txt"});  // extracted, the archive removed
     EXPECT_EQ(ReadFile(Work("notes.txt")), text);
     ExpectCleanEnd();
 }
 
 TEST_F(CommandsWithLha, DroppedFilesPackedTogetherComeBackTogether) {
-    state_.m_bDragDrop = true;
-    state_.m_bSimpleMode = true;
+    mode_ = DropMode::kSimpleEncrypt;
     WriteFile(Data("a.txt"), "first file\n");
     WriteFile(Data("b.bin"), std::string(70000, '\x07'));
-    ui_.archive_names = {{IDOK, "BOTH.LZH"}};
-    real_.OnDropFiles({Data("a.txt"), Data("b.bin")});
+    ui_.archive_names = {{DialogResult::kOk, "BOTH.LZH"}};
+    Drop({Data("a.txt"), Data("b.bin")});
     ASSERT_EQ(Entries(Cwd()), Strings{"BOTH.AN"});
 
-    state_.m_bSimpleMode = false;
-    state_.m_bRestoreMode = true;
+    mode_ = DropMode::kRestore;
     std::filesystem::rename(Cwd("BOTH.AN"), Other("BOTH.AN"));
-    real_.OnDropFiles({Other("BOTH.AN")});
+    Drop({Other("BOTH.AN")});
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_EQ(Entries(Work()), (Strings{"a.txt", "b.bin"}));
     EXPECT_EQ(ReadFile(Work("b.bin")), std::string(70000, '\x07'));

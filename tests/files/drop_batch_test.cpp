@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "commands_fixture.h"
+#include "files/messages.h"
+#include "files/output_name.h"
 
 namespace morvik::files {
 namespace {
@@ -13,14 +16,14 @@ using Strings = std::vector<std::string>;
 class DropBatch : public morvik::testing::CommandsTest {
   protected:
     DropBatch() {
-        state_.m_bDragDrop = true;
-        state_.m_nDeleteOriginal = 0;
-        state_.m_nDeleteEncrypted = 0;
+        options_.delete_original = DeleteRuleFromSetting(0);
+        options_.delete_encrypted = DeleteRuleFromSetting(0);
     }
     void Mode(bool encrypt, bool simple, bool restore) {
-        state_.m_bEncryptMode = encrypt;
-        state_.m_bSimpleMode = simple;
-        state_.m_bRestoreMode = restore;
+        mode_ = encrypt   ? DropMode::kEncrypt
+                : simple  ? DropMode::kSimpleEncrypt
+                : restore ? DropMode::kRestore
+                          : DropMode::kNone;
     }
     Strings Files(std::initializer_list<const char*> names) {
         Strings paths;
@@ -34,7 +37,7 @@ class DropBatch : public morvik::testing::CommandsTest {
 
 TEST_F(DropBatch, WithNoModeSelectedNothingHappens) {
     Mode(false, false, false);
-    commands_.OnDropFiles(Files({"a"}));
+    Drop(Files({"a"}));
     EXPECT_TRUE(ui_.events.empty());
     EXPECT_EQ(Entries(Cwd()), Strings{});
 }
@@ -42,15 +45,15 @@ TEST_F(DropBatch, WithNoModeSelectedNothingHappens) {
 TEST_F(DropBatch, SimpleJobWithoutAnOwnerCodeOnlyTellsSo) {
     Mode(false, true, false);
     profile_.Write(settings::kOwnerCode, "");
-    commands_.OnDropFiles(Files({"a", "b"}));
+    Drop(Files({"a", "b"}));
     EXPECT_EQ(ui_.Shown(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));
 }
 
 TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
     Mode(false, true, false);
-    state_.m_nDeleteOriginal = 1;
-    commands_.OnDropFiles(Files({"a.txt", "noext"}));
+    options_.delete_original = DeleteRuleFromSetting(1);
+    Drop(Files({"a.txt", "noext"}));
     EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "noext.AN"}));
     EXPECT_EQ(Decrypt(Cwd("noext.AN")).second, "content of noext");
     EXPECT_EQ(Entries(Data()), Strings{});
@@ -62,9 +65,11 @@ TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
 
 TEST_F(DropBatch, RecipientCancelOnTheThirdFileLeavesTheRest) {
     Mode(true, false, false);
-    state_.m_nDeleteOriginal = 1;
-    ui_.recipients = {{IDOK, "Friend"}, {IDOK, std::nullopt}, {IDCANCEL, std::nullopt}};
-    commands_.OnDropFiles(Files({"1.txt", "2.txt", "3.txt", "4.txt"}));
+    options_.delete_original = DeleteRuleFromSetting(1);
+    ui_.recipients = {{DialogResult::kOk, "Friend"},
+                      {DialogResult::kOk, std::nullopt},
+                      {DialogResult::kCancel, std::nullopt}};
+    Drop(Files({"1.txt", "2.txt", "3.txt", "4.txt"}));
     EXPECT_EQ(Entries(Cwd()), (Strings{"1.AN", "2.AN"}));
     EXPECT_EQ(Decrypt(Cwd("2.AN"), "Friend").second, "content of 2.txt");
     EXPECT_EQ(Entries(Data()), (Strings{"1.txt", "2.txt", "3.txt", "4.txt"}));
@@ -85,7 +90,7 @@ TEST_F(DropBatch, TwoFilesOfTheSameNameGetAnAngofileName) {
     WriteFile(Other("same.txt"), "second");
     Strings paths = Files({"same.txt"});
     paths.push_back(Other("same.txt"));
-    commands_.OnDropFiles(paths);
+    Drop(paths);
     EXPECT_EQ(Entries(Cwd()), (Strings{"ANGOFILE.1", "same.AN"}));
     EXPECT_EQ(Decrypt(Cwd("ANGOFILE.1")).second, "second");
     EXPECT_EQ(Messages(), (Strings{"notice: \"" + Cwd("same.AN") +
@@ -98,7 +103,7 @@ TEST_F(DropBatch, AnEncryptedFileIsSkippedWithItsNotice) {
     Strings paths = Files({"a"});
     MakeEncrypted(Data("b.AN"), kOwner, "b", "x");
     paths.push_back(Data("b.AN"));
-    commands_.OnDropFiles(paths);
+    Drop(paths);
     EXPECT_EQ(Entries(Cwd()), Strings{"a.AN"});
     EXPECT_EQ(Messages(),
               (Strings{"notice: " + Data("b.AN") + "の暗号化はキャンセルされました。"}));
@@ -106,11 +111,11 @@ TEST_F(DropBatch, AnEncryptedFileIsSkippedWithItsNotice) {
 
 TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
     Mode(false, true, false);
-    state_.m_bLhaCompress = 1;
-    state_.m_nLhaMode = 0;
+    options_.lha_compress = true;
+    options_.lha_mode = LhaModeFromSetting(0);
     WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
     ui_.questions = {false};
-    commands_.OnDropFiles(Files({"a.txt", "b.txt", "noext"}));
+    Drop(Files({"a.txt", "b.txt", "noext"}));
     EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "b.LZH", "noext.AN"}));
     EXPECT_EQ(Decrypt(Cwd("a.AN")).first, "a.LZH");
     EXPECT_EQ(Decrypt(Cwd("noext.AN")).first, "noext.LZH");
@@ -124,11 +129,11 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
 
 TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
     Mode(true, false, false);
-    state_.m_bLhaCompress = 1;
-    state_.m_nLhaMode = 0;
+    options_.lha_compress = true;
+    options_.lha_mode = LhaModeFromSetting(0);
     WriteFile(Data("in.LZH"), std::string("\0\0-lh5-x", 8));
-    ui_.recipients = {{IDOK, "Friend"}};
-    commands_.OnDropFiles({Data("in.LZH")});
+    ui_.recipients = {{DialogResult::kOk, "Friend"}};
+    Drop({Data("in.LZH")});
     EXPECT_EQ(Messages(),
               (Strings{"recipient: " + Data("in.LZH") + " |  -> ok",
                        "notice: " + Data("in.LZH") + "の圧縮はキャンセルされました。"}));
@@ -138,12 +143,12 @@ TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
 
 TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
     Mode(true, false, false);
-    state_.m_bLhaCompress = 1;
-    state_.m_nLhaMode = 1;
-    state_.m_nDeleteOriginal = 1;  // the recipient job never deletes
-    ui_.archive_names = {{IDOK, "ALL.LZH"}};
-    ui_.recipients = {{IDOK, "Friend"}};
-    commands_.OnDropFiles(Files({"a", "b"}));
+    options_.lha_compress = true;
+    options_.lha_mode = LhaModeFromSetting(1);
+    options_.delete_original = DeleteRuleFromSetting(1);  // the recipient job never deletes
+    ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    ui_.recipients = {{DialogResult::kOk, "Friend"}};
+    Drop(Files({"a", "b"}));
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
     const auto [name, content] = Decrypt(Cwd("ALL.AN"), "Friend");
     EXPECT_EQ(name, "ALL.LZH");
@@ -159,13 +164,13 @@ TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
 
 TEST_F(DropBatch, OneArchiveForAllAddsToAnExistingArchiveOnlyWhenAsked) {
     Mode(false, true, false);
-    state_.m_bLhaCompress = 1;
+    options_.lha_compress = true;
     WriteFile(Cwd("ALL.LZH"), std::string("\0\0-lh0-earlier", 14));
-    ui_.archive_names = {{IDOK, "ALL.LZH"}, {IDOK, "ALL.LZH"}};
+    ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}, {DialogResult::kOk, "ALL.LZH"}};
     ui_.questions = {false, true};
-    commands_.OnDropFiles(Files({"a"}));
+    Drop(Files({"a"}));
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.LZH"});
-    commands_.OnDropFiles({Data("a")});
+    Drop({Data("a")});
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
     EXPECT_NE(Decrypt(Cwd("ALL.AN")).second.find("earlier"), std::string::npos);
     EXPECT_EQ(Messages(),
@@ -186,17 +191,17 @@ class OneArchiveStop : public DropBatch, public ::testing::WithParamInterface<St
 
 TEST_P(OneArchiveStop, AnLhaArchiveAmongTheFilesStopsTheWork) {
     Mode(false, true, false);
-    state_.m_bLhaCompress = 1;
-    state_.m_nDeleteOriginal = GetParam().delete_rule;
+    options_.lha_compress = true;
+    options_.delete_original = DeleteRuleFromSetting(GetParam().delete_rule);
     if (GetParam().archive_existed) {
         WriteFile(Cwd("ALL.LZH"), std::string("\0\0-lh0-earlier", 14));
         ui_.questions.push_back(true);
     }
-    ui_.archive_names = {{IDOK, "ALL.LZH"}};
+    ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
     Strings paths = Files({"a", "b"});
     WriteFile(Data("c.lzh"), std::string("\0\0-lh5-", 7));
     paths.push_back(Data("c.lzh"));
-    commands_.OnDropFiles(paths);
+    Drop(paths);
     EXPECT_EQ(archiver_.calls.size(), 2u);
     EXPECT_EQ(Messages().back(),
               "notice: 指定ファイル中に "
@@ -215,11 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneArchiveStop,
 
 TEST_F(DropBatch, SimpleOneArchiveDeletesEachFileRightAfterAddingIt) {
     Mode(false, true, false);
-    state_.m_bLhaCompress = 1;
-    state_.m_nDeleteOriginal = 2;
-    ui_.archive_names = {{IDOK, "ALL.LZH"}};
+    options_.lha_compress = true;
+    options_.delete_original = DeleteRuleFromSetting(2);
+    ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
     ui_.questions = {true, false};
-    commands_.OnDropFiles(Files({"a", "b"}));
+    Drop(Files({"a", "b"}));
     EXPECT_EQ(Messages(),
               (Strings{"archive name -> ok", "question: " + Data("a") + "を削除しますか？ -> yes",
                        "question: " + Data("b") + "を削除しますか？ -> no"}));
@@ -229,9 +234,9 @@ TEST_F(DropBatch, SimpleOneArchiveDeletesEachFileRightAfterAddingIt) {
 
 TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {
     Mode(false, true, false);
-    state_.m_bLhaCompress = 1;
-    ui_.archive_names = {{IDCANCEL, ""}};
-    commands_.OnDropFiles(Files({"a"}));
+    options_.lha_compress = true;
+    ui_.archive_names = {{DialogResult::kCancel, ""}};
+    Drop(Files({"a"}));
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_TRUE(archiver_.calls.empty());
 }
@@ -246,8 +251,8 @@ TEST_F(RestoreDrop, RestoresEveryFileIntoTheCurrentDirectoryAndGoesOnAfterRefusa
     MakeEncrypted(Other("2.AN"), kOwner, "same.txt", "second");
     WriteFile(Other("plain.AN"), "not encrypted at all");
     MakeEncrypted(Other("3.AN"), kOwner, "three.txt", "third");
-    state_.m_nDeleteEncrypted = 1;
-    commands_.OnDropFiles({Other("1.AN"), Other("2.AN"), Other("plain.AN"), Other("3.AN")});
+    options_.delete_encrypted = DeleteRuleFromSetting(1);
+    Drop({Other("1.AN"), Other("2.AN"), Other("plain.AN"), Other("3.AN")});
     EXPECT_EQ(Entries(Cwd()), (Strings{"same.txt", "three.txt"}));
     EXPECT_EQ(ReadFile(Cwd("same.txt")), "first");
     EXPECT_EQ(Entries(Other()), (Strings{"2.AN", "plain.AN"}));  // skipped ones are never deleted
@@ -263,8 +268,8 @@ TEST_F(RestoreDrop, RestoresEveryFileIntoTheCurrentDirectoryAndGoesOnAfterRefusa
 TEST_F(RestoreDrop, ExtractsRestoredArchivesIntoTheLabelDirectory) {
     MakeEncrypted(Other("a.AN"), kOwner, "A.LZH", std::string("\0\0-lh5-a", 8));
     MakeEncrypted(Other("b.AN"), kOwner, "b.txt", "text");
-    state_.m_bLhaExtract = 1;
-    commands_.OnDropFiles({Other("a.AN"), Other("b.AN")});
+    options_.lha_extract = true;
+    Drop({Other("a.AN"), Other("b.AN")});
     EXPECT_EQ(archiver_.calls, (Strings{"extract " + Cwd("A.LZH") + " " + Work()}));
     EXPECT_EQ(Entries(Cwd()), Strings{"b.txt"});
     EXPECT_EQ(Entries(Work()), Strings{"extracted-from-A.LZH"});
@@ -275,11 +280,105 @@ TEST_F(RestoreDrop, ExtractsRestoredArchivesIntoTheLabelDirectory) {
 TEST_F(RestoreDrop, AFailedExtractionIsReportedAndTheBatchGoesOn) {
     MakeEncrypted(Other("a.AN"), kOwner, "A.LZH", std::string("\0\0-lh5-a", 8));
     MakeEncrypted(Other("b.AN"), kOwner, "b.txt", "text");
-    state_.m_bLhaExtract = 1;
+    options_.lha_extract = true;
     archiver_.fail_extract = true;
-    commands_.OnDropFiles({Other("a.AN"), Other("b.AN")});
+    Drop({Other("a.AN"), Other("b.AN")});
     EXPECT_EQ(Messages(), (Strings{"stop: A.LZHの解凍に失敗しました。\nCRC error"}));
     EXPECT_EQ(Entries(Cwd()), (Strings{"A.LZH", "b.txt"}));
+}
+
+}  // namespace
+}  // namespace morvik::files
+
+namespace morvik::files {
+namespace {
+
+using morvik::testing::ReadFile;
+using morvik::testing::WriteFile;
+using Strings = std::vector<std::string>;
+
+class DropDataLoss : public morvik::testing::CommandsTest {
+  protected:
+    DropDataLoss() {
+        mode_ = DropMode::kSimpleEncrypt;
+        options_.lha_compress = true;
+        options_.delete_original = DeleteRule::kDelete;
+    }
+};
+
+// The archive's name must fit the header before the file is packed and the delete rule runs:
+// otherwise the original is deleted, the archive refused and then removed, and nothing is left.
+TEST_F(DropDataLoss, ArchiveEachChecksTheStoredNameBeforePackingOrDeleting) {
+    options_.lha_mode = LhaMode::kArchiveEach;
+    const std::string long_name(245, 'n');
+    WriteFile(Data(long_name), "the only copy");
+    Drop({Data(long_name)});
+    EXPECT_EQ(ReadFile(Data(long_name)), "the only copy");
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Entries(Cwd()), Strings{});
+    EXPECT_EQ(Messages(),
+              Strings{"notice: " + FormatMessage(kNameCannotBeStored, {long_name + ".LZH"})});
+    ExpectCleanEnd();
+}
+
+// An archive whose encryption did not complete stays when it holds a deleted original.
+TEST_F(DropDataLoss, ArchiveEachKeepsAnArchiveThatHoldsADeletedOriginal) {
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Data("a.txt"), "the only copy");
+    WriteFile(Cwd("a.AN"), "something");  // every ANGOFILE name taken: the step refuses
+    for (int i = 1; i <= kMaxAlternativeOutputNames; ++i) {
+        WriteFile(Cwd("ANGOFILE." + std::to_string(i)), "");
+    }
+    Drop({Data("a.txt")});
+    EXPECT_FALSE(Exists(Data("a.txt")));
+    ASSERT_TRUE(Exists(Cwd("a.LZH")));
+    EXPECT_NE(ReadFile(Cwd("a.LZH")).find("the only copy"), std::string::npos);
+    ExpectCleanEnd();
+}
+
+// Members are stored under bare names: a second file of the same name would replace the first
+// member, and with the delete rule both originals would be gone.
+TEST_F(DropDataLoss, OneArchiveRefusesASecondFileOfTheSameBareName) {
+    options_.lha_mode = LhaMode::kOneArchive;
+    WriteFile(Data("same.txt"), "first");
+    WriteFile(Other("same.txt"), "second");
+    ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    Drop({Data("same.txt"), Other("same.txt")});
+    EXPECT_FALSE(Exists(Data("same.txt")));
+    EXPECT_EQ(ReadFile(Other("same.txt")), "second");  // refused and kept
+    EXPECT_EQ(
+        Messages(),
+        (Strings{"archive name -> ok",
+                 "notice: " + FormatMessage(kDuplicateMember, {Other("same.txt"), "same.txt"})}));
+    ASSERT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    const std::string archive = Decrypt(Cwd("ALL.AN")).second;
+    EXPECT_NE(archive.find("first"), std::string::npos);
+    EXPECT_EQ(archive.find("second"), std::string::npos);
+    ExpectCleanEnd();
+}
+
+TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Data("a.txt"), "a");
+    WriteFile(Data("b.txt"), "b");
+    archiver_.throw_on_add = true;
+    Drop({Data("a.txt"), Data("b.txt")});
+    EXPECT_EQ(Messages(),
+              Strings{"notice: " + FormatMessage(kUnexpectedError, {"the archiver broke down"})});
+    EXPECT_EQ(Entries(Data()), (Strings{"a.txt", "b.txt"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{});
+    ExpectCleanEnd();
+}
+
+TEST_F(DropDataLoss, AnInputThatIsNotARegularFileIsSkippedWithANotice) {
+    mode_ = DropMode::kRestore;
+    ASSERT_EQ(::mkfifo(Other("pipe.AN").c_str(), 0600), 0);
+    MakeEncrypted(Other("b.AN"), kOwner, "b.txt", "bee");
+    options_.delete_encrypted = DeleteRule::kKeep;
+    Drop({Other("pipe.AN"), Other("b.AN")});
+    EXPECT_EQ(Messages(), Strings{"notice: " + FormatMessage(kNotRegularFile, {Other("pipe.AN")})});
+    EXPECT_EQ(ReadFile(Cwd("b.txt")), "bee");
+    ExpectCleanEnd();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "commands_fixture.h"
+#include "files/messages.h"
 #include "support/file_size_limit.h"
 
 namespace morvik::files {
@@ -15,9 +17,9 @@ class EncryptCommand : public morvik::testing::CommandsTest {};
 
 TEST_F(EncryptCommand, SimpleEncryptionWritesIntoTheWorkingDirectory) {
     WriteFile(Data("FOO.TXT"), "the plain text");
-    state_.m_nDeleteOriginal = 0;
+    options_.delete_original = DeleteRuleFromSetting(0);
     ui_.open_files.push_back(Data("FOO.TXT"));
-    EXPECT_TRUE(commands_.OnFileSimpleEncrypt());
+    SimpleEncrypt();
 
     EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
                                     "status: " + Data("FOO.TXT") + "を処理中...", "wait on",
@@ -26,24 +28,15 @@ TEST_F(EncryptCommand, SimpleEncryptionWritesIntoTheWorkingDirectory) {
     EXPECT_EQ(Decrypt(Work("FOO.AN")),
               std::make_pair(std::string("FOO.TXT"), std::string("the plain text")));
     EXPECT_TRUE(Exists(Data("FOO.TXT")));
-    EXPECT_EQ(state_.m_szWorkDir, Work());
     ExpectCleanEnd();
-}
-
-TEST_F(EncryptCommand, DoesNothingInDragAndDropMode) {
-    state_.m_bDragDrop = true;
-    EXPECT_FALSE(commands_.OnFileEncrypt());
-    EXPECT_FALSE(commands_.OnFileSimpleEncrypt());
-    EXPECT_FALSE(commands_.OnFileRestore());
-    EXPECT_TRUE(ui_.events.empty());
 }
 
 TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
     WriteFile(Data("FOO.TXT"), "x");
     WriteFile(Work("FOO.AN"), "older");
-    state_.m_nDeleteOriginal = 0;
+    options_.delete_original = DeleteRuleFromSetting(0);
     ui_.open_files.push_back(Data("FOO.TXT"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Messages(), (Strings{"open: 簡易暗号化するファイルの選択",
                                    "notice: \"" + Work("FOO.AN") +
                                        "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
@@ -54,26 +47,26 @@ TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
 
 TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
     profile_.Write(settings::kOwnerCode, "");
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Messages(), (Strings{"notice: 公開鍵コードが登録されていません。"}));
 }
 
 TEST_F(EncryptCommand, SimpleEncryptionReadsTheOwnerCodeAtEveryRun) {
     WriteFile(Data("a"), "first");
-    state_.m_nDeleteOriginal = 0;
+    options_.delete_original = DeleteRuleFromSetting(0);
     profile_.Write(settings::kOwnerCode, "NewCode");
     ui_.open_files.push_back(Data("a"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Decrypt(Work("a.AN"), "NewCode").second, "first");
     EXPECT_EQ(Decrypt(Work("a.AN"), kOwner).second, "");
 }
 
 TEST_F(EncryptCommand, CompressionPacksNextToTheFileAndRemovesTheArchive) {
     WriteFile(Data("FOO.TXT"), "compress me");
-    state_.m_bLhaCompress = 1;
-    state_.m_nDeleteOriginal = 1;
+    options_.lha_compress = true;
+    options_.delete_original = DeleteRuleFromSetting(1);
     ui_.open_files.push_back(Data("FOO.TXT"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
 
     EXPECT_EQ(archiver_.calls, (Strings{"add " + Data("FOO.LZH") + " " + Data("FOO.TXT")}));
     EXPECT_EQ(ui_.Shown(),
@@ -89,10 +82,10 @@ TEST_F(EncryptCommand, CompressionPacksNextToTheFileAndRemovesTheArchive) {
 
 TEST_F(EncryptCommand, AnLhaArchiveIsEncryptedAsItIs) {
     WriteFile(Data("OLD.LZH"), std::string("\0\0-lh5-rest", 11));
-    state_.m_bLhaCompress = 1;
+    options_.lha_compress = true;
     ui_.open_files.push_back(Data("OLD.LZH"));
-    ui_.recipients.push_back({IDOK, "Friend"});
-    commands_.OnFileEncrypt();
+    ui_.recipients.push_back({DialogResult::kOk, "Friend"});
+    Encrypt();
     EXPECT_EQ(
         Messages(),
         (Strings{"open: 暗号化するファイルの選択", "recipient: " + Data("OLD.LZH") + " |  -> ok",
@@ -104,9 +97,9 @@ TEST_F(EncryptCommand, AnLhaArchiveIsEncryptedAsItIs) {
 
 TEST_F(EncryptCommand, SimpleEncryptionOfAnEncryptedFileGivesTwoNoticesAndWritesNothing) {
     MakeEncrypted(Data("x.AN"), kOwner, "x", "data");
-    state_.m_bLhaCompress = 1;
+    options_.lha_compress = true;
     ui_.open_files.push_back(Data("x.AN"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Messages(),
               (Strings{"open: 簡易暗号化するファイルの選択",
                        "notice: " + Data("x.AN") + "の圧縮はキャンセルされました。",
@@ -118,7 +111,7 @@ TEST_F(EncryptCommand, SimpleEncryptionOfAnEncryptedFileGivesTwoNoticesAndWrites
 TEST_F(EncryptCommand, RecipientEncryptionRefusesAnEncryptedFileRightAfterTheDialog) {
     MakeEncrypted(Data("x.AN"), "abc", "x", "data");
     ui_.open_files.push_back(Data("x.AN"));
-    commands_.OnFileEncrypt();
+    Encrypt();
     EXPECT_EQ(Messages(),
               (Strings{"open: 暗号化するファイルの選択",
                        "notice: " + Data("x.AN") + "の暗号化はキャンセルされました。"}));
@@ -126,10 +119,10 @@ TEST_F(EncryptCommand, RecipientEncryptionRefusesAnEncryptedFileRightAfterTheDia
 
 TEST_F(EncryptCommand, RecipientEncryptionNeverDeletesTheChosenFile) {
     WriteFile(Data("keep.txt"), "mine");
-    state_.m_nDeleteOriginal = 1;
+    options_.delete_original = DeleteRuleFromSetting(1);
     ui_.open_files.push_back(Data("keep.txt"));
-    ui_.recipients.push_back({IDOK, "Friend"});
-    commands_.OnFileEncrypt();
+    ui_.recipients.push_back({DialogResult::kOk, "Friend"});
+    Encrypt();
     EXPECT_TRUE(Exists(Data("keep.txt")));
     EXPECT_EQ(Decrypt(Work("keep.AN"), "Friend").second, "mine");
 }
@@ -137,10 +130,10 @@ TEST_F(EncryptCommand, RecipientEncryptionNeverDeletesTheChosenFile) {
 TEST_F(EncryptCommand, AnUnusableRecipientCodeBringsTheDialogBackWithTheCode) {
     WriteFile(Data("f"), "x");
     ui_.open_files.push_back(Data("f"));
-    ui_.recipients.push_back({IDOK, ""});
-    ui_.recipients.push_back({IDOK, "bad\tcode"});
-    ui_.recipients.push_back({IDCANCEL, std::nullopt});
-    commands_.OnFileEncrypt();
+    ui_.recipients.push_back({DialogResult::kOk, ""});
+    ui_.recipients.push_back({DialogResult::kOk, "bad\tcode"});
+    ui_.recipients.push_back({DialogResult::kCancel, std::nullopt});
+    Encrypt();
     EXPECT_EQ(
         Messages(),
         (Strings{
@@ -158,10 +151,10 @@ TEST_F(EncryptCommand, AnUnusableRecipientCodeBringsTheDialogBackWithTheCode) {
 TEST_F(EncryptCommand, CancelInEitherDialogEndsWithNothingWritten) {
     WriteFile(Data("f"), "x");
     ui_.open_files.push_back(std::nullopt);
-    commands_.OnFileEncrypt();
+    Encrypt();
     ui_.open_files.push_back(Data("f"));
-    ui_.recipients.push_back({IDCANCEL, "Friend"});
-    commands_.OnFileEncrypt();
+    ui_.recipients.push_back({DialogResult::kCancel, "Friend"});
+    Encrypt();
     EXPECT_EQ(Entries(Work()), Strings{});
     ExpectCleanEnd();
 }
@@ -178,10 +171,10 @@ class SimpleEncryptDeleteRule : public EncryptCommand,
 
 TEST_P(SimpleEncryptDeleteRule, DecidesAboutTheOriginal) {
     WriteFile(Data("f.txt"), "x");
-    state_.m_nDeleteOriginal = GetParam().rule;
+    options_.delete_original = DeleteRuleFromSetting(GetParam().rule);
     ui_.questions = GetParam().answers;
     ui_.open_files.push_back(Data("f.txt"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Exists(Data("f.txt")), !GetParam().deleted);
     EXPECT_TRUE(Exists(Work("f.AN")));
     if (GetParam().rule == 2) {
@@ -204,23 +197,23 @@ INSTANTIATE_TEST_SUITE_P(Rules, SimpleEncryptDeleteRule,
 
 TEST_F(EncryptCommand, AnEmptyFileGivesA256ByteOutput) {
     WriteFile(Data("empty"), "");
-    state_.m_nDeleteOriginal = 0;
+    options_.delete_original = DeleteRuleFromSetting(0);
     ui_.open_files.push_back(Data("empty"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(ReadFile(Work("empty.AN")).size(), 256u);
 }
 
 TEST_F(EncryptCommand, AFailedWriteStopsBeforeTheDeleteRuleAndTheArchiveRemoval) {
     WriteFile(Data("big.txt"), std::string(300000, 'b'));
-    state_.m_bLhaCompress = 1;
-    state_.m_nDeleteOriginal = 1;
+    options_.lha_compress = true;
+    options_.delete_original = DeleteRuleFromSetting(1);
     ui_.open_files.push_back(Data("big.txt"));
     {
         // The stand-in archive fits under the limit; its encrypted copy, 256 bytes longer, not.
         const std::size_t archive_size = 7 + Data("big.txt").size() + 1 + 300000;
         const morvik::testing::FileSizeLimit limit(archive_size + 100);
-        files::FileCommands small_buffers(state_, ui_, profile_, archiver_, 4096);
-        small_buffers.OnFileSimpleEncrypt();
+        files::FileCommands small_buffers({ui_, archiver_, profile_, kOwner, nullptr, 4096});
+        small_buffers.SimpleEncrypt(options_, places_);
     }
     EXPECT_TRUE(ui_.quit_requested);
     EXPECT_TRUE(Exists(Data("big.txt")));
@@ -230,23 +223,43 @@ TEST_F(EncryptCommand, AFailedWriteStopsBeforeTheDeleteRuleAndTheArchiveRemoval)
 }
 
 TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
-    std::filesystem::create_directory(Data("folder"));
-    ui_.open_files.push_back(Data("folder"));
-    state_.m_nDeleteOriginal = 0;
-    commands_.OnFileSimpleEncrypt();
+    WriteFile(Data("f.txt"), "x");
+    places_.work_dir = Work("gone");  // the working directory vanished meanwhile
+    ui_.open_files.push_back(Data("f.txt"));
+    options_.delete_original = DeleteRuleFromSetting(1);
+    SimpleEncrypt();
     const Strings messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[1].starts_with("file error: " + Data("folder") + " | ")) << messages[1];
-    EXPECT_EQ(Entries(Work()), Strings{});
+    EXPECT_TRUE(messages[1].starts_with("file error: " + Work("gone/f.AN") + " | ")) << messages[1];
+    EXPECT_TRUE(Exists(Data("f.txt")));
     ExpectCleanEnd();
+}
+
+// Anything but a regular file is refused before it is read: a pipe would lose the bytes that
+// the encrypted-file test reads, a device would never end, a directory cannot be read at all.
+TEST_F(EncryptCommand, InputsThatAreNotRegularFilesAreRefusedWithANotice) {
+    std::filesystem::create_directory(Data("folder"));
+    ASSERT_EQ(::mkfifo(Data("fifo").c_str(), 0600), 0);
+    for (const std::string& input : {Data("folder"), Data("fifo"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(input);
+        ui_.events.clear();
+        ui_.open_files.push_back(input);
+        options_.delete_original = DeleteRuleFromSetting(1);
+        SimpleEncrypt();
+        EXPECT_EQ(Messages(), (Strings{"open: 簡易暗号化するファイルの選択",
+                                       "notice: " + FormatMessage(kNotRegularFile, {input})}));
+        EXPECT_EQ(Entries(Work()), Strings{});
+        ExpectCleanEnd();
+    }
+    EXPECT_TRUE(Exists(Data("fifo")));
 }
 
 TEST_F(EncryptCommand, AFailedCompressionTellsWhyAndEncryptsNothing) {
     WriteFile(Data("f.txt"), "x");
-    state_.m_bLhaCompress = 1;
+    options_.lha_compress = true;
     archiver_.fail_add = true;
     ui_.open_files.push_back(Data("f.txt"));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_EQ(Messages().back(), "notice: " + Data("f.txt") +
                                      "の圧縮はキャンセルされました。\ncannot add " + Data("f.txt"));
     EXPECT_EQ(Entries(Work()), Strings{});
@@ -256,13 +269,61 @@ TEST_F(EncryptCommand, AFailedCompressionTellsWhyAndEncryptsNothing) {
 TEST_F(EncryptCommand, ANameTheFormatCannotCarryIsRefusedBeforeAnythingIsCreated) {
     const std::string name(250, 'n');
     WriteFile(Data(name), "x");
-    state_.m_bLhaCompress = 1;
+    options_.lha_compress = true;
     ui_.open_files.push_back(Data(name));
-    commands_.OnFileSimpleEncrypt();
+    SimpleEncrypt();
     EXPECT_TRUE(Messages().back().starts_with("notice: \"" + name + ".LZH\"は"));
     EXPECT_TRUE(archiver_.calls.empty());
     EXPECT_EQ(Entries(Work()), Strings{});
     EXPECT_EQ(Entries(Data()), Strings{name});
+}
+
+}  // namespace
+}  // namespace morvik::files
+
+namespace morvik::files {
+namespace {
+
+using morvik::testing::ReadFile;
+using morvik::testing::WriteFile;
+using Strings = std::vector<std::string>;
+
+class ExistingArchive : public morvik::testing::CommandsTest {
+  protected:
+    ExistingArchive() {
+        options_.lha_compress = true;
+        options_.delete_original = DeleteRule::kKeep;
+        WriteFile(Data("FOO.TXT"), "plain");
+        WriteFile(Data("FOO.LZH"), std::string("\0\0-lh0-the person's own archive", 31));
+        ui_.open_files.push_back(Data("FOO.TXT"));
+    }
+};
+
+// An archive next to the chosen file with the name the command would pack into is the person's
+// own: it is neither extended, encrypted nor removed without their word.
+TEST_F(ExistingArchive, NoCancelsTheCommandAndLeavesTheArchiveAlone) {
+    ui_.questions = {false};
+    SimpleEncrypt();
+    EXPECT_EQ(Messages(),
+              (Strings{"open: 簡易暗号化するファイルの選択",
+                       "question: 既存の'FOO.LZH'に追加しますか？ -> no",
+                       "notice: " + Data("FOO.TXT") + "の暗号化はキャンセルされました。"}));
+    EXPECT_EQ(ReadFile(Data("FOO.LZH")), std::string("\0\0-lh0-the person's own archive", 31));
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Entries(Work()), Strings{});
+    ExpectCleanEnd();
+}
+
+TEST_F(ExistingArchive, YesAddsToItAndEncryptsItForTheRecipient) {
+    ui_.recipients.push_back({DialogResult::kOk, "Friend"});
+    ui_.questions = {true};
+    Encrypt();
+    ASSERT_EQ(Entries(Work()), Strings{"FOO.AN"});
+    const auto [name, content] = Decrypt(Work("FOO.AN"), "Friend");
+    EXPECT_EQ(name, "FOO.LZH");
+    EXPECT_NE(content.find("the person's own archive"), std::string::npos);
+    EXPECT_NE(content.find("plain"), std::string::npos);
+    ExpectCleanEnd();
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ using Strings = std::vector<std::string>;
 
 class RestoreCommand : public morvik::testing::CommandsTest {
   protected:
-    RestoreCommand() { state_.m_nDeleteEncrypted = 0; }
+    RestoreCommand() { options_.delete_encrypted = DeleteRuleFromSetting(0); }
 };
 
 TEST_F(RestoreCommand, RestoresIntoTheWorkingDirectoryUnderTheStoredName) {
     MakeEncrypted(Other("FOO.AN"), kOwner, "FOO.TXT", "restored text");
     ui_.open_files.push_back(Other("FOO.AN"));
-    EXPECT_TRUE(commands_.OnFileRestore());
+    Restore();
     EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 復元するファイルの選択",
                                     "status: " + Other("FOO.AN") + "を復元中...", "wait on",
                                     "status: ", "wait off"}));
@@ -31,7 +31,7 @@ TEST_F(RestoreCommand, RestoresIntoTheWorkingDirectoryUnderTheStoredName) {
 TEST_F(RestoreCommand, A256ByteFileRestoresToAnEmptyFile) {
     MakeEncrypted(Other("E.AN"), kOwner, "E", "");
     ui_.open_files.push_back(Other("E.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_EQ(ReadFile(Work("E")), "");
     EXPECT_TRUE(Exists(Work("E")));
 }
@@ -39,7 +39,7 @@ TEST_F(RestoreCommand, A256ByteFileRestoresToAnEmptyFile) {
 TEST_F(RestoreCommand, AFileForAnotherCodeIsRefusedAndTheStatusStays) {
     MakeEncrypted(Other("x.AN"), "SomeoneElse", "x", "theirs");
     ui_.open_files.push_back(Other("x.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_EQ(ui_.Shown(),
               (Strings{"cd: " + Work(), "open: 復元するファイルの選択",
                        "status: " + Other("x.AN") + "を復元中...", "wait on",
@@ -49,10 +49,10 @@ TEST_F(RestoreCommand, AFileForAnotherCodeIsRefusedAndTheStatusStays) {
 
 TEST_F(RestoreCommand, ExtractsARestoredArchiveAndRemovesIt) {
     MakeEncrypted(Other("FOO.AN"), kOwner, "FOO.LZH", std::string("\0\0-lh5-data", 11));
-    state_.m_bLhaExtract = 1;
+    options_.lha_extract = true;
     ui_.open_files.push_back(Other("FOO.AN"));
-    ui_.working_directory_label = Work();
-    commands_.OnFileRestore();
+    places_.work_dir = Work();
+    Restore();
     EXPECT_EQ(archiver_.calls, (Strings{"extract " + Work("FOO.LZH") + " " + Work()}));
     EXPECT_EQ(Entries(Work()), Strings{"extracted-from-FOO.LZH"});
     EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
@@ -62,19 +62,19 @@ TEST_F(RestoreCommand, ExtractsARestoredArchiveAndRemovesIt) {
 
 TEST_F(RestoreCommand, AFailedExtractionKeepsTheArchiveWithAStopNotice) {
     MakeEncrypted(Other("FOO.AN"), kOwner, "FOO.LZH", std::string("\0\0-lh5-data", 11));
-    state_.m_bLhaExtract = 1;
+    options_.lha_extract = true;
     archiver_.fail_extract = true;
     ui_.open_files.push_back(Other("FOO.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_EQ(Messages().back(), "stop: " + Work("FOO.LZH") + "の解凍に失敗しました。\nCRC error");
     EXPECT_EQ(Entries(Work()), Strings{"FOO.LZH"});
 }
 
 TEST_F(RestoreCommand, ARestoredFileThatIsNoArchiveIsLeftAsItIs) {
     MakeEncrypted(Other("t.AN"), kOwner, "t.LZH", "just text");
-    state_.m_bLhaExtract = 1;
+    options_.lha_extract = true;
     ui_.open_files.push_back(Other("t.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_TRUE(archiver_.calls.empty());
     EXPECT_EQ(ReadFile(Work("t.LZH")), "just text");
 }
@@ -82,15 +82,15 @@ TEST_F(RestoreCommand, ARestoredFileThatIsNoArchiveIsLeftAsItIs) {
 TEST_F(RestoreCommand, TheDeleteRuleAppliesToTheEncryptedFile) {
     MakeEncrypted(Other("a.AN"), kOwner, "a", "1");
     MakeEncrypted(Other("b.AN"), kOwner, "b", "2");
-    state_.m_nDeleteEncrypted = 1;
+    options_.delete_encrypted = DeleteRuleFromSetting(1);
     ui_.open_files.push_back(Other("a.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_FALSE(Exists(Other("a.AN")));
 
-    state_.m_nDeleteEncrypted = 2;
+    options_.delete_encrypted = DeleteRuleFromSetting(2);
     ui_.questions.push_back(false);
     ui_.open_files.push_back(Other("b.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_TRUE(Exists(Other("b.AN")));
     EXPECT_EQ(ui_.events.back(), "wait off");
     EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
@@ -101,9 +101,9 @@ TEST_F(RestoreCommand, TheDeleteRuleAppliesToTheEncryptedFile) {
 TEST_F(RestoreCommand, AnExistingTargetIsNeverOverwritten) {
     MakeEncrypted(Other("a.AN"), kOwner, "a.txt", "new");
     WriteFile(Work("a.txt"), "old");
-    state_.m_nDeleteEncrypted = 1;
+    options_.delete_encrypted = DeleteRuleFromSetting(1);
     ui_.open_files.push_back(Other("a.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_EQ(ReadFile(Work("a.txt")), "old");
     EXPECT_TRUE(Exists(Other("a.AN")));
     EXPECT_EQ(Messages().back(), "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
@@ -114,7 +114,7 @@ TEST_F(RestoreCommand, UsesTheCodeOfStartUpNotANewlyRegisteredOne) {
     profile_.Write(settings::kOwnerCode, "Registered2");
     MakeEncrypted(Other("n.AN"), "Registered2", "n", "new code");
     ui_.open_files.push_back(Other("n.AN"));
-    commands_.OnFileRestore();
+    Restore();
     EXPECT_EQ(Messages().back(), "notice: 指定されたパスワードで復元することができません。");
 }
 

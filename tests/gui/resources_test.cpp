@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "files/messages.h"
 #include "framework/dialog_font.h"
 #include "framework/dialog_units.h"
 #include "framework/resource_text.h"
@@ -35,48 +34,6 @@ TEST(StringTable, FindsEveryEntryByIdAndNothingElse) {
     EXPECT_TRUE(LoadString(99999).empty());
     EXPECT_EQ(framework::ResourceString(IDS_PARSE_STRING_SIZE).arg(QStringLiteral("255")),
               QStringLiteral("255 文字数よりも少なく入力してください。"));
-}
-
-// The processing commands take their texts from the core; the string table must say the same.
-TEST(StringTable, HoldsTheTextsOfTheProcessingCommandsAsTheCoreShowsThem) {
-    using files::FormatMessage;
-    using files::WithSuffix;
-    const std::string path = "/home/u/a.txt";
-    const struct {
-        int id;
-        std::string core;
-    } cases[] = {
-        {IDS_NO_CODE_REGISTERED, std::string(files::kNoOwnerCode)},
-        {IDS_SELECT_FILE_TO_ENCRYPT, std::string(files::kEncryptFileTitle)},
-        {IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, std::string(files::kSimpleEncryptFileTitle)},
-        {IDS_SELECT_FILE_TO_RESTORE, std::string(files::kRestoreFileTitle)},
-        {IDS_FILTER_ENCRYPT, std::string(files::kEncryptFileFilter)},
-        {IDS_FILTER_RESTORE, std::string(files::kRestoreFileFilter)},
-        {IDS_ENCRYPTION_CANCELLED, WithSuffix(path, files::kEncryptionCancelledSuffix)},
-        {IDS_COMPRESSION_CANCELLED, WithSuffix(path, files::kCompressionCancelledSuffix)},
-        {IDS_STATUS_COMPRESSING, WithSuffix(path, files::kCompressingSuffix)},
-        {IDS_STATUS_PROCESSING, WithSuffix(path, files::kProcessingSuffix)},
-        {IDS_STATUS_RESTORING, WithSuffix(path, files::kRestoringSuffix)},
-        {IDS_STATUS_EXTRACTING, WithSuffix(path, files::kExtractingSuffix)},
-        {IDS_ASK_DELETE, WithSuffix(path, files::kDeleteQuestionSuffix)},
-        {IDS_EXTRACTION_FAILED, WithSuffix(path, files::kExtractionFailedSuffix)},
-        {IDS_WRITE_ERROR, std::string(files::kWriteFailed)},
-        {IDS_CANNOT_RESTORE, std::string(files::kCannotRestoreWithPassword)},
-        {IDS_RESTORE_TARGET_EXISTS, files::SameNameNotice(path)},
-        {IDS_ADD_TO_ARCHIVE_CONTINUE, FormatMessage(files::kAddAllToExistingArchive, {path})},
-        {IDS_ADD_TO_ARCHIVE, FormatMessage(files::kAddToExistingArchive, {path})},
-        {IDS_ARCHIVE_OR_ENCRYPTED_FOUND, std::string(files::kBatchStopped)},
-        {IDS_OUTPUT_NAME_TAKEN, FormatMessage(files::kOutputNameTaken, {path, "b.AN"})},
-        {IDS_UNUSABLE_CODE, FormatMessage(files::kUnusableCode, {path})},
-        {IDS_NAME_CANNOT_BE_STORED, FormatMessage(files::kNameCannotBeStored, {path})},
-        {IDS_RESTORE_NOT_VERIFIED, FormatMessage(files::kRestoreNotVerified, {path})},
-    };
-    for (const auto& c : cases) {
-        const QString table = framework::ResourceString(c.id)
-                                  .replace(QStringLiteral("%1"), QString::fromStdString(path))
-                                  .replace(QStringLiteral("%2"), QStringLiteral("b.AN"));
-        EXPECT_EQ(table.toStdString(), c.core) << c.id;
-    }
 }
 
 TEST(StringTable, EveryMenuCommandWithAPromptHasOne) {

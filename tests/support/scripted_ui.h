@@ -17,16 +17,16 @@ namespace morvik::testing {
 // and every call is recorded in `events` so that a test reads what was shown, in order:
 //   "status: T", "notice: T", "question: T -> yes|no", "stop: T", "file error: P | R",
 //   "wait on", "wait off", "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
-//   "archive name -> ok|cancel", "cd: DIR", "repaint", "quit".
+//   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "repaint", "quit".
 // Progress reports are counted, not recorded.
 class ScriptedUi : public files::UserInterface {
   public:
     struct RecipientAnswer {
-        int result = files::IDOK;
+        files::DialogResult result = files::DialogResult::kOk;
         std::optional<std::string> typed_code;  // nullopt: leave the field as it was
     };
     struct ArchiveNameAnswer {
-        int result = files::IDOK;
+        files::DialogResult result = files::DialogResult::kOk;
         std::string name;
     };
 
@@ -34,8 +34,6 @@ class ScriptedUi : public files::UserInterface {
     std::deque<std::optional<std::string>> open_files;
     std::deque<RecipientAnswer> recipients;
     std::deque<ArchiveNameAnswer> archive_names;
-    std::string working_directory_label;
-    std::string current_directory;
 
     std::vector<std::string> events;
     int progress_reports = 0;
@@ -81,7 +79,11 @@ class ScriptedUi : public files::UserInterface {
         --wait_depth;
         events.push_back("wait off");
     }
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view) override {
+    // The file dialog opens in directory, which the desktop program makes current: recorded
+    // as "cd: DIR" before "open: TITLE".
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view,
+                                        const std::string& directory) override {
+        Record("cd: ", directory);
         Record("open: ", title);
         if (open_files.empty()) {
             ADD_FAILURE() << "unscripted file dialog: " << title;
@@ -89,15 +91,12 @@ class ScriptedUi : public files::UserInterface {
         }
         std::optional<std::string> chosen = open_files.front();
         open_files.pop_front();
-        if (chosen) {
-            current_directory = files::DirectoryOf(*chosen);
-        }
         return chosen;
     }
-    int RunRecipientDialog(files::RecipientDialogData& dialog) override {
+    files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override {
         if (recipients.empty()) {
             ADD_FAILURE() << "unscripted recipient dialog for " << dialog.m_strFileName;
-            return files::IDCANCEL;
+            return files::DialogResult::kCancel;
         }
         const RecipientAnswer answer = recipients.front();
         recipients.pop_front();
@@ -106,26 +105,21 @@ class ScriptedUi : public files::UserInterface {
             dialog.m_strCode = *answer.typed_code;
         }
         events.push_back("recipient: " + dialog.m_strFileName + " | " + shown_code +
-                         (answer.result == files::IDOK ? " -> ok" : " -> cancel"));
+                         (answer.result == files::DialogResult::kOk ? " -> ok" : " -> cancel"));
         return answer.result;
     }
-    int RunArchiveNameDialog(files::ArchiveNameDialogData& dialog) override {
+    files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
+                                             const std::string&) override {
         if (archive_names.empty()) {
             ADD_FAILURE() << "unscripted archive name dialog";
-            return files::IDCANCEL;
+            return files::DialogResult::kCancel;
         }
         const ArchiveNameAnswer answer = archive_names.front();
         archive_names.pop_front();
         dialog.m_strArchiveName = answer.name;
         events.push_back(std::string("archive name -> ") +
-                         (answer.result == files::IDOK ? "ok" : "cancel"));
+                         (answer.result == files::DialogResult::kOk ? "ok" : "cancel"));
         return answer.result;
-    }
-    std::string WorkingDirectoryLabel() override { return working_directory_label; }
-    std::string CurrentDirectory() override { return current_directory; }
-    void SetCurrentDirectory(const std::string& directory) override {
-        current_directory = directory;
-        Record("cd: ", directory);
     }
     void Repaint() override { events.push_back("repaint"); }
     void RequestQuit() override {

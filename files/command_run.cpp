@@ -1,0 +1,125 @@
+#include "files/command_run.h"
+
+#include <new>
+
+#include "files/block_schedule.h"
+#include "files/encryption_step.h"
+#include "files/file_error.h"
+#include "files/file_tests.h"
+#include "files/messages.h"
+#include "files/output_file.h"
+#include "files/paths.h"
+#include "keys/file_names.h"
+#include "settings/setting_keys.h"
+
+namespace morvik::files {
+
+bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const Stopped&) {
+        ui.SetStatus("");
+    } catch (const FileError& error) {
+        ui.FileErrorNotice(error.path(), error.reason());
+    } catch (const std::bad_alloc&) {
+        ui.Notice(FormatMessage(kUnexpectedError, {"out of memory"}));
+    } catch (const std::exception& error) {
+        ui.Notice(FormatMessage(kUnexpectedError, {error.what()}));
+    } catch (...) {
+        ui.Notice(FormatMessage(kUnexpectedError, {"unknown error"}));
+    }
+    return false;
+}
+
+bool CommandRun::AskRecipientCode(RecipientDialogData& dialog) {
+    for (;;) {
+        if (ui.RunRecipientDialog(dialog) != DialogResult::kOk) {
+            return false;
+        }
+        if (IsUsableCode(dialog.m_strCode)) {
+            return true;
+        }
+        ui.Notice(FormatMessage(kUnusableCode, {dialog.m_strCode}));
+    }
+}
+
+std::string CommandRun::OwnerCodeFromSettings() {
+    const std::string code = profile.Get(settings::kOwnerCode);
+    if (code.empty()) {
+        ui.Notice(kNoOwnerCode);
+    } else if (!IsUsableCode(code)) {
+        ui.Notice(FormatMessage(kUnusableCode, {code}));
+        return {};
+    }
+    return code;
+}
+
+bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
+                                 const std::string& just_written) {
+    bool remove = rule == DeleteRule::kDelete;
+    if (rule == DeleteRule::kAsk) {
+        remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
+    }
+    if (remove) {
+        SyncToStableStorage(just_written);
+        RemoveFile(path);
+    }
+    if (rule == DeleteRule::kAsk) {
+        ui.Repaint();
+    }
+    return remove;
+}
+
+bool CommandRun::AddToArchive(const std::string& archive, const std::string& file) {
+    const archiver::ArchiveResult result = archiver.Add(
+        archive, file,
+        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+    if (!result.ok()) {
+        ui.Notice(FormatMessage(kCompressionCancelled, {file}) + "\n" + result.reason);
+        return false;
+    }
+    return true;
+}
+
+bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
+    ui.SetStatus(FormatMessage(kExtracting, {restored.output_path}));
+    const archiver::ArchiveResult result = archiver.ExtractAndRemove(
+        restored.output_file, directory,
+        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+    if (!result.ok()) {
+        ui.StopNotice(FormatMessage(kExtractionFailed, {restored.output_path}) +
+                      (result.reason.empty() ? "" : "\n" + result.reason));
+        return false;
+    }
+    return true;
+}
+
+ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::string& shown,
+                                    const std::string& output_dir, const std::string& output_name,
+                                    const std::string& code, std::string* output_path) {
+    CheckStop();
+    if (IsEncryptedFile(item_file)) {
+        ui.Notice(FormatMessage(kEncryptionCancelled, {shown}));
+        ui.Repaint();
+        return ItemOutcome::kRefused;
+    }
+    const EncryptionStepArgs args{
+        item_file, JoinPath(output_dir, keys::ReplaceExtension(output_name, "AN")), code,
+        keys::GetFileTitlePart(shown), FormatMessage(kProcessing, {shown})};
+    const EncryptionStepResult result = RunEncryptionStep(args, ui, wait, buffer_size);
+    switch (result.outcome) {
+        case StepOutcome::kDone:
+            if (output_path != nullptr) {
+                *output_path = result.output_path;
+            }
+            return ItemOutcome::kDone;
+        case StepOutcome::kRefused:
+            return ItemOutcome::kRefused;
+        case StepOutcome::kWriteFailed:
+            break;
+    }
+    return ItemOutcome::kStop;
+}
+
+}  // namespace morvik::files

@@ -1,0 +1,331 @@
+// The encrypting batches: each file encrypted as it is, each packed into an archive of its own
+// first, or all packed into one archive. Dropped files and vembra-cli's operands both go
+// through here; EncryptBatchOptions says how they differ.
+
+#include <set>
+
+#include "base/posix_io.h"
+#include "files/command_run.h"
+#include "files/encrypted_header.h"
+#include "files/file_error.h"
+#include "files/file_tests.h"
+#include "files/input_checks.h"
+#include "files/messages.h"
+#include "files/paths.h"
+#include "files/temp_archive.h"
+#include "keys/file_names.h"
+
+namespace morvik::files {
+
+namespace {
+
+class EncryptBatchRun {
+  public:
+    EncryptBatchRun(CommandRun& run, const EncryptBatchOptions& options, BatchReport& report)
+        : run_(run), ui_(run.ui), options_(options), report_(report) {}
+
+    void Run(const std::vector<std::string>& paths) {
+        if (options_.code) {
+            code_ = *options_.code;
+        } else if (options_.job == EncryptJob::kSimple) {
+            code_ = run_.OwnerCodeFromSettings();
+            if (code_.empty()) {
+                report_.stopped = true;
+                return;
+            }
+        }
+        switch (options_.packing) {
+            case Packing::kNone:
+                EncryptEach(paths);
+                break;
+            case Packing::kArchiveEach:
+                PackAndEncryptEach(paths);
+                break;
+            case Packing::kOneArchive:
+                PackAllAndEncrypt(paths);
+                break;
+        }
+        if (!report_.stopped) {
+            ui_.SetStatus("");
+        }
+    }
+
+  private:
+    bool UpFront() const { return options_.input_check == InputCheck::kUpFront; }
+    bool Simple() const { return options_.job == EncryptJob::kSimple; }
+
+    // Runs body for one file. A file that is not there (on a command line), or not a regular
+    // file, is left out with its message; on a command line a file error leaves out only that
+    // file, while a drop ends there, as it always did.
+    template <typename Body>
+    void ForFile(const std::string& path, Body&& body) {
+        try {
+            if (UpFront() && !PathExists(path)) {
+                ui_.FileErrorNotice(path, base::ErrnoText(ENOENT));
+                ++report_.not_done;
+                return;
+            }
+            CheckRegularInput(path);
+            body();
+        } catch (const NotRegularFileError& error) {
+            ui_.Notice(error.reason());
+            ++report_.not_done;
+        } catch (const FileError& error) {
+            if (!UpFront()) {
+                throw;
+            }
+            ui_.FileErrorNotice(error.path(), error.reason());
+            ++report_.not_done;
+        }
+    }
+
+    // The recipient's code for the item shown as shown: the given code, or the dialog's. false
+    // (the batch stops) when the person cancels.
+    bool AskCode(const std::string& shown) {
+        if (options_.job != EncryptJob::kRecipient || options_.code) {
+            return true;
+        }
+        recipient_.m_strFileName = shown;
+        const bool ok = run_.AskRecipientCode(recipient_);
+        ui_.Repaint();
+        if (!ok) {
+            report_.stopped = true;
+            return false;
+        }
+        code_ = recipient_.m_strCode;
+        return true;
+    }
+
+    void Count(ItemOutcome outcome) {
+        if (outcome == ItemOutcome::kDone) {
+            ++report_.done;
+        } else if (outcome == ItemOutcome::kRefused) {
+            ++report_.not_done;
+        } else {
+            report_.stopped = true;
+        }
+    }
+
+    // Encrypts a file as it is; the simple job then applies the delete rule to it.
+    void EncryptAsIs(const std::string& path, const std::string& name) {
+        std::string output;
+        const ItemOutcome outcome =
+            run_.EncryptItem(path, path, options_.output_dir, name, code_, &output);
+        Count(outcome);
+        if (outcome == ItemOutcome::kDone && Simple()) {
+            run_.ApplyDeleteRule(options_.delete_rule, path, output);
+        }
+        run_.wait.End();
+    }
+
+    void EncryptEach(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            run_.CheckStop();
+            ForFile(path, [&] {
+                const std::string name = keys::GetFileTitlePart(path);
+                if (!AskCode(name)) {
+                    return;
+                }
+                EncryptAsIs(path, name);
+            });
+            if (report_.stopped) {
+                return;
+            }
+        }
+    }
+
+    void PackAndEncryptEach(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            run_.CheckStop();
+            ForFile(path, [&] { PackAndEncryptOne(path); });
+            if (report_.stopped) {
+                return;
+            }
+        }
+    }
+
+    void PackAndEncryptOne(const std::string& path) {
+        const std::string name = keys::GetFileTitlePart(path);
+        const std::string archive_name = keys::ReplaceExtension(name, "LZH");
+        const std::string archive = JoinPath(options_.archive_dir, archive_name);
+        const bool existed = !options_.archive_dir_is_private && PathExists(archive);
+        if (existed && !ui_.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
+            ui_.Notice(FormatMessage(kEncryptionCancelled, {path}));
+            ui_.Repaint();
+            ++report_.not_done;
+            return;
+        }
+        if (!AskCode(path)) {
+            return;
+        }
+        if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+            ui_.Notice(FormatMessage(kCompressionCancelled, {path}));
+            ui_.Repaint();
+            EncryptAsIs(path, name);
+            return;
+        }
+        // Checked before anything is packed or deleted: a name the file cannot hold would leave
+        // an archive that nothing encrypts, possibly holding the only copy of the file.
+        if (CheckStoredName(code_, archive_name) != StoredNameProblem::kNone) {
+            ui_.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
+            ++report_.not_done;
+            return;
+        }
+        ui_.SetStatus(FormatMessage(kCompressing, {path}));
+        TempArchive temp(archive, existed);
+        if (!run_.AddToArchive(archive, path)) {
+            ++report_.not_done;
+            return;
+        }
+        if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
+            temp.HoldsOnlyCopy();
+        }
+        const ItemOutcome outcome =
+            run_.EncryptItem(archive, archive_name, options_.output_dir, name, code_);
+        Count(outcome);
+        if (outcome == ItemOutcome::kDone) {
+            temp.RemoveEncrypted();
+        } else if (outcome == ItemOutcome::kStop) {
+            temp.HoldsOnlyCopy();  // a failed write ends the program before any clean-up
+        }
+        run_.wait.End();
+    }
+
+    // The archive's bare name: given, or asked for. nullopt when the person cancels.
+    std::optional<std::string> ArchiveName() {
+        if (options_.archive_name) {
+            return keys::GetFileTitlePart(*options_.archive_name);
+        }
+        ArchiveNameDialogData dialog;
+        if (ui_.RunArchiveNameDialog(dialog, options_.archive_dir) != DialogResult::kOk) {
+            return std::nullopt;
+        }
+        return keys::GetFileTitlePart(dialog.m_strArchiveName);
+    }
+
+    // On a command line every input is looked at before anything is packed: missing ones are
+    // left out with their message, and an archive, an encrypted file or a second file of one
+    // bare name stops the batch. Gives the inputs to pack; empty when the batch stops.
+    std::vector<std::string> CheckUpFront(const std::vector<std::string>& paths) {
+        std::vector<std::string> present;
+        for (const std::string& path : paths) {
+            ForFile(path, [&] { present.push_back(path); });
+        }
+        std::set<std::string> names;
+        for (const std::string& path : present) {
+            if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+                ui_.Notice(kBatchStopped);
+                return {};
+            }
+            const std::string name = keys::GetFileTitlePart(path);
+            if (!names.insert(name).second) {
+                ui_.Notice(FormatMessage(kDuplicateMember, {path, name}));
+                return {};
+            }
+        }
+        return present;
+    }
+
+    void PackAllAndEncrypt(const std::vector<std::string>& paths) {
+        std::vector<std::string> inputs = paths;
+        if (UpFront()) {
+            inputs = CheckUpFront(paths);
+            if (inputs.empty()) {
+                report_.stopped = true;
+                return;
+            }
+        }
+        const std::optional<std::string> name = ArchiveName();
+        if (!name) {
+            report_.stopped = true;
+            return;
+        }
+        const std::string archive = JoinPath(options_.archive_dir, *name);
+        const bool existed = !options_.archive_dir_is_private && PathExists(archive);
+        if (existed) {
+            const bool go_on = ui_.Question(FormatMessage(kAddAllToExistingArchive, {*name}));
+            ui_.Repaint();
+            if (!go_on) {
+                report_.stopped = true;
+                return;
+            }
+        }
+        if (!AskCode(*name)) {
+            return;
+        }
+        if (CheckStoredName(code_, *name) != StoredNameProblem::kNone) {
+            ui_.Notice(FormatMessage(kNameCannotBeStored, {*name}));
+            report_.stopped = true;
+            return;
+        }
+
+        // Should the batch stop, what it made of the archive goes again, unless the archive
+        // held something before or now holds the only copy of a deleted file.
+        TempArchive temp(archive, existed);
+        std::set<std::string> members;
+        for (const std::string& path : inputs) {
+            run_.CheckStop();
+            bool stop = false;
+            ForFile(path, [&] {
+                if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+                    ui_.Notice(kBatchStopped);
+                    stop = true;
+                    return;
+                }
+                // A member is kept under its bare name: a second file of that name would
+                // replace the first in the archive, and the delete rule may have removed it.
+                const std::string member = keys::GetFileTitlePart(path);
+                if (!members.insert(member).second) {
+                    ui_.Notice(FormatMessage(kDuplicateMember, {path, member}));
+                    ui_.Repaint();
+                    ++report_.not_done;
+                    return;
+                }
+                ui_.SetStatus(FormatMessage(kCompressing, {path}));
+                if (!run_.AddToArchive(archive, path)) {
+                    stop = true;
+                    return;
+                }
+                if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
+                    temp.HoldsOnlyCopy();
+                }
+            });
+            if (stop) {
+                report_.stopped = true;
+                return;
+            }
+        }
+        const ItemOutcome outcome =
+            run_.EncryptItem(archive, *name, options_.output_dir, *name, code_);
+        Count(outcome);
+        if (outcome == ItemOutcome::kDone) {
+            temp.RemoveEncrypted();
+        } else if (outcome == ItemOutcome::kStop) {
+            temp.HoldsOnlyCopy();
+        }
+        run_.wait.End();
+    }
+
+    CommandRun& run_;
+    UserInterface& ui_;
+    const EncryptBatchOptions& options_;
+    BatchReport& report_;
+    RecipientDialogData recipient_;  // one for the whole batch: the code carries to the next file
+    std::string code_;
+};
+
+}  // namespace
+
+BatchReport FileCommands::EncryptBatch(const EncryptBatchOptions& options,
+                                       const std::vector<std::string>& paths) {
+    BatchReport report;
+    if (!RunGuarded(session_.ui, [&] {
+            CommandRun run(session_);
+            EncryptBatchRun(run, options, report).Run(paths);
+        })) {
+        report.stopped = true;
+    }
+    return report;
+}
+
+}  // namespace morvik::files

@@ -1,0 +1,24 @@
+#include "files/input_checks.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/file_error.h"
+
+namespace morvik::files {
+
+void CheckRegularInput(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return;
+        }
+        throw FileError(path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw NotRegularFileError(path);
+    }
+}
+
+}  // namespace morvik::files

@@ -1,0 +1,200 @@
+// The desktop program's entries: the three file commands of the menu with drag-and-drop mode
+// off, and the drops, which run the batches with the choices the desktop program makes.
+
+#include "files/command_run.h"
+#include "files/encrypted_header.h"
+#include "files/file_error.h"
+#include "files/file_tests.h"
+#include "files/input_checks.h"
+#include "files/messages.h"
+#include "files/paths.h"
+#include "files/restore_batch.h"
+#include "files/temp_archive.h"
+#include "keys/file_names.h"
+
+namespace morvik::files {
+
+namespace {
+
+// Encrypts one file chosen in the file dialog, for a recipient or for the owner. The output
+// goes to the working directory; an archive is packed next to the chosen file.
+void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& options,
+                       const CommandPlaces& places) {
+    UserInterface& ui = run.ui;
+    std::string code;
+    if (job == EncryptJob::kSimple) {
+        code = run.OwnerCodeFromSettings();
+        if (code.empty()) {
+            return;
+        }
+    }
+    const std::optional<std::string> chosen =
+        ui.OpenFile(job == EncryptJob::kRecipient ? kEncryptFileTitle : kSimpleEncryptFileTitle,
+                    kEncryptFileFilter, places.work_dir);
+    if (!chosen) {
+        return;
+    }
+    const std::string& full_path = *chosen;
+    const std::string bare_name = keys::GetFileTitlePart(full_path);
+    try {
+        CheckRegularInput(full_path);
+    } catch (const NotRegularFileError& error) {
+        ui.Notice(error.reason());
+        return;
+    }
+
+    if (job == EncryptJob::kRecipient) {
+        if (IsEncryptedFile(full_path)) {
+            ui.Notice(FormatMessage(kEncryptionCancelled, {full_path}));
+            return;
+        }
+        RecipientDialogData dialog;
+        dialog.m_strFileName = full_path;
+        if (!run.AskRecipientCode(dialog)) {
+            return;
+        }
+        code = dialog.m_strCode;
+    }
+
+    // The item is what gets encrypted: the chosen file, or an archive made from it next to it,
+    // shown by its bare name.
+    std::string item_shown = full_path;
+    std::string item_file = full_path;
+    std::optional<TempArchive> temp;
+    if (options.lha_compress) {
+        if (IsLhaArchive(full_path) || IsEncryptedFile(full_path)) {
+            ui.Notice(FormatMessage(kCompressionCancelled, {full_path}));
+        } else {
+            const std::string archive_name = keys::ReplaceExtension(bare_name, "LZH");
+            const std::string archive = JoinPath(DirectoryOf(full_path), archive_name);
+            if (CheckStoredName(code, archive_name) != StoredNameProblem::kNone) {
+                ui.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
+                return;
+            }
+            // An archive of that name is the person's own: adding to it, encrypting it and
+            // removing it needs their word, as in a drop.
+            const bool existed = PathExists(archive);
+            if (existed && !ui.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
+                ui.Notice(FormatMessage(kEncryptionCancelled, {full_path}));
+                return;
+            }
+            ui.SetStatus(FormatMessage(kCompressing, {full_path}));
+            temp.emplace(archive, existed);
+            if (!run.AddToArchive(archive, full_path)) {
+                return;
+            }
+            item_shown = archive_name;
+            item_file = archive;
+        }
+    }
+    if (job == EncryptJob::kSimple && IsEncryptedFile(item_file)) {
+        ui.Notice(FormatMessage(kEncryptionCancelled, {item_shown}));
+        return;
+    }
+
+    std::string output;
+    const ItemOutcome outcome =
+        run.EncryptItem(item_file, item_shown, places.work_dir, bare_name, code, &output);
+    if (outcome != ItemOutcome::kDone) {
+        if (temp && outcome == ItemOutcome::kStop) {
+            temp->HoldsOnlyCopy();
+        }
+        return;
+    }
+    if (job == EncryptJob::kSimple) {
+        run.ApplyDeleteRule(options.delete_original, full_path, output);
+    }
+    if (temp) {
+        temp->RemoveEncrypted();
+    }
+    ui.SetStatus("");
+    run.wait.End();
+}
+
+void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
+                       const CommandPlaces& places) {
+    const std::optional<std::string> chosen =
+        run.ui.OpenFile(kRestoreFileTitle, kRestoreFileFilter, places.work_dir);
+    if (!chosen) {
+        return;
+    }
+    RestoreBatchOptions restore;
+    restore.output_dir = places.work_dir;
+    restore.show_output_dir = true;
+    restore.extract = options.lha_extract;
+    restore.extract_dir = places.work_dir;
+    restore.delete_rule = options.delete_encrypted;
+    restore.status_suffix = kRestoring;
+    try {
+        if (RestoreOne(run, restore, *chosen) == ItemOutcome::kDone) {
+            run.ui.SetStatus("");
+            run.wait.End();
+        }
+    } catch (const NotRegularFileError& error) {
+        run.ui.Notice(error.reason());
+    }
+}
+
+Packing DropPacking(const CommandOptions& options) {
+    if (!options.lha_compress) {
+        return Packing::kNone;
+    }
+    switch (options.lha_mode) {
+        case LhaMode::kArchiveEach:
+            return Packing::kArchiveEach;
+        case LhaMode::kOneArchive:
+            return Packing::kOneArchive;
+    }
+    return Packing::kNone;  // a hand-edited mode packs nothing
+}
+
+}  // namespace
+
+void FileCommands::Encrypt(const CommandOptions& options, const CommandPlaces& places) {
+    RunGuarded(session_.ui, [&] {
+        CommandRun run(session_);
+        EncryptChosenFile(run, EncryptJob::kRecipient, options, places);
+    });
+}
+
+void FileCommands::SimpleEncrypt(const CommandOptions& options, const CommandPlaces& places) {
+    RunGuarded(session_.ui, [&] {
+        CommandRun run(session_);
+        EncryptChosenFile(run, EncryptJob::kSimple, options, places);
+    });
+}
+
+void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& places) {
+    RunGuarded(session_.ui, [&] {
+        CommandRun run(session_);
+        RestoreChosenFile(run, options, places);
+    });
+}
+
+void FileCommands::Drop(DropMode mode, const CommandOptions& options, const CommandPlaces& places,
+                        const std::vector<std::string>& paths) {
+    if (mode == DropMode::kRestore) {
+        RestoreBatchOptions restore;
+        restore.output_dir = places.current_dir;
+        restore.show_output_dir = false;
+        restore.extract = options.lha_extract;
+        restore.extract_dir = places.work_dir;
+        restore.delete_rule = options.delete_encrypted;
+        restore.status_suffix = kProcessing;
+        RestoreBatch(restore, paths);
+        return;
+    }
+    if (mode != DropMode::kEncrypt && mode != DropMode::kSimpleEncrypt) {
+        return;
+    }
+    EncryptBatchOptions encrypt;
+    encrypt.job = mode == DropMode::kEncrypt ? EncryptJob::kRecipient : EncryptJob::kSimple;
+    encrypt.packing = DropPacking(options);
+    encrypt.output_dir = places.current_dir;
+    encrypt.archive_dir = places.current_dir;
+    encrypt.delete_rule =
+        mode == DropMode::kSimpleEncrypt ? options.delete_original : DeleteRule::kKeep;
+    EncryptBatch(encrypt, paths);
+}
+
+}  // namespace morvik::files

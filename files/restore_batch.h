@@ -1,0 +1,18 @@
+#pragma once
+
+// Private to files/: the restore of one file that the batch and the menu command share.
+
+#include <string>
+
+#include "files/command_run.h"
+
+namespace morvik::files {
+
+// Restores path by the options' rules: the restore step, the delete rule on the encrypted file,
+// and the extraction of a restored archive. kDone once the file is restored; a failed
+// extraction (reported, the archive kept) sets *extraction_failed. A file that is not a
+// regular file throws NotRegularFileError; other file errors throw FileError.
+ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, const std::string& path,
+                       bool* extraction_failed = nullptr);
+
+}  // namespace morvik::files

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+#include "files/user_interface.h"
+
+namespace morvik::files {
+
+// The thread that owns the person's windows, as work on another thread sees it.
+class UiThread {
+  public:
+    virtual ~UiThread() = default;
+    // Runs call on the UI thread and waits until it has returned; what it throws is thrown
+    // here. Called on the UI thread itself, it runs call at once.
+    virtual void Call(const std::function<void()>& call) = 0;
+    // Runs call on the UI thread later, without waiting. Posted and waited-for calls run in
+    // the order they were made.
+    virtual void Post(std::function<void()> call) = 0;
+};
+
+// The UserInterface of a command that runs on a worker thread: every call reaches target on
+// the UI thread. Questions, dialogs and notices wait for the person's answer; status texts
+// and progress are posted, so the work does not wait for a repaint. target must outlive every
+// call posted to the UI thread (the window's interface does).
+class UiThreadForwarder final : public UserInterface {
+  public:
+    UiThreadForwarder(UserInterface& target, UiThread& ui_thread)
+        : target_(target), ui_thread_(ui_thread) {}
+
+    void SetStatus(std::string_view text) override;
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+    void Notice(std::string_view text) override;
+    bool Question(std::string_view text) override;
+    void StopNotice(std::string_view text) override;
+    void FileErrorNotice(std::string_view path, std::string_view reason) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+                                        const std::string& directory) override;
+    DialogResult RunRecipientDialog(RecipientDialogData& dialog) override;
+    DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
+                                      const std::string& directory) override;
+    void Repaint() override;
+    void RequestQuit() override;
+
+  private:
+    UserInterface& target_;
+    UiThread& ui_thread_;
+};
+
+}  // namespace morvik::files

@@ -1,0 +1,180 @@
+// The commands run on a worker thread while a scripted person answers on another thread, as the
+// desktop program runs them: the window's thread never waits for a file.
+
+#include "files/command_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "commands_fixture.h"
+#include "files/messages.h"
+#include "files/ui_thread.h"
+#include "support/test_ui_thread.h"
+
+namespace morvik::files {
+namespace {
+
+using morvik::testing::ReadFile;
+using morvik::testing::WriteFile;
+using Strings = std::vector<std::string>;
+
+// A scripted person who notes on which thread every call reached them.
+class ThreadCheckingUi : public morvik::testing::ScriptedUi {
+  public:
+    std::atomic<std::thread::id> ui_thread{};
+    std::atomic<int> calls_elsewhere{0};
+    std::function<void()> on_question;
+
+    void Check() {
+        if (std::this_thread::get_id() != ui_thread.load()) {
+            ++calls_elsewhere;
+        }
+    }
+    void SetStatus(std::string_view text) override {
+        Check();
+        ScriptedUi::SetStatus(text);
+    }
+    void Notice(std::string_view text) override {
+        Check();
+        ScriptedUi::Notice(text);
+    }
+    bool Question(std::string_view text) override {
+        Check();
+        if (on_question) {
+            on_question();
+        }
+        return ScriptedUi::Question(text);
+    }
+    DialogResult RunRecipientDialog(RecipientDialogData& dialog) override {
+        Check();
+        return ScriptedUi::RunRecipientDialog(dialog);
+    }
+    DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
+                                      const std::string& directory) override {
+        Check();
+        return ScriptedUi::RunArchiveNameDialog(dialog, directory);
+    }
+    void BeginWaitCursor() override {
+        Check();
+        ScriptedUi::BeginWaitCursor();
+    }
+    void EndWaitCursor() override {
+        Check();
+        ScriptedUi::EndWaitCursor();
+    }
+};
+
+class OnAWorker : public morvik::testing::CommandsTest {
+  protected:
+    OnAWorker() { person_.ui_thread = ui_thread_.id(); }
+
+    // Runs a drop on the worker with the person answering on the UI thread; waits for it.
+    void DropOnWorker(const std::vector<std::string>& paths) {
+        std::promise<void> finished;
+        ASSERT_TRUE(worker_.Start(
+            [&](const StopToken& stop) {
+                UiThreadForwarder forwarder(person_, ui_thread_);
+                FileCommands({forwarder, archiver_, profile_, kOwner, &stop})
+                    .Drop(mode_, options_, places_, paths);
+            },
+            [&] { finished.set_value(); }));
+        finished.get_future().wait();
+        worker_.Wait();
+        // Posted calls still on their way are run before the person's record is read.
+        ui_thread_.Call([] {});
+    }
+
+    ThreadCheckingUi person_;
+    morvik::testing::TestUiThread ui_thread_;
+    CommandWorker worker_;
+};
+
+TEST_F(OnAWorker, ARecipientDropAsksEveryQuestionOnTheUiThreadAndEndsAsOnIt) {
+    mode_ = DropMode::kEncrypt;
+    options_.lha_compress = true;
+    options_.lha_mode = LhaMode::kOneArchive;
+    WriteFile(Data("a.txt"), "a");
+    WriteFile(Data("b.txt"), "b");
+    WriteFile(Cwd("ALL.LZH"), std::string("\0\0-lh0-", 7));
+    person_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    person_.questions = {true};
+    person_.recipients = {{DialogResult::kOk, "Friend"}};
+    DropOnWorker({Data("a.txt"), Data("b.txt")});
+
+    EXPECT_EQ(person_.calls_elsewhere.load(), 0);
+    EXPECT_EQ(
+        person_.Shown(),
+        (Strings{"archive name -> ok",
+                 "question: " + FormatMessage(kAddAllToExistingArchive, {"ALL.LZH"}) + " -> yes",
+                 "recipient: ALL.LZH |  -> ok", "status: " + Data("a.txt") + "を圧縮中...",
+                 "status: " + Data("b.txt") + "を圧縮中...", "status: ALL.LZHを処理中...",
+                 "wait on", "wait off", "status: "}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    EXPECT_EQ(person_.wait_depth, 0);
+}
+
+TEST_F(OnAWorker, ASecondCommandWhileOneRunsIsRefusedNotQueued) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(worker_.Start([&](const StopToken&) {
+        ++runs;
+        released.wait();
+    }));
+    EXPECT_TRUE(worker_.busy());
+    EXPECT_FALSE(worker_.Start([&](const StopToken&) { ++runs; }));
+    release.set_value();
+    worker_.Wait();
+    EXPECT_FALSE(worker_.busy());
+    EXPECT_TRUE(worker_.Start([&](const StopToken&) { ++runs; }));
+    worker_.Wait();
+    EXPECT_EQ(runs.load(), 2);
+}
+
+// A stop asked for while the person answers a question ends the batch before the next file:
+// the file done stays done, the others are untouched.
+TEST_F(OnAWorker, AStopEndsTheBatchBeforeTheNextFileAndLeavesItsInputsAlone) {
+    mode_ = DropMode::kSimpleEncrypt;
+    options_.delete_original = DeleteRule::kAsk;
+    for (const char* name : {"a", "b", "c"}) {
+        WriteFile(Data(name), name);
+    }
+    person_.questions = {false};
+    person_.on_question = [this] { worker_.RequestStop(); };
+    DropOnWorker({Data("a"), Data("b"), Data("c")});
+    EXPECT_EQ(Entries(Cwd()), Strings{"a.AN"});
+    EXPECT_EQ(Entries(Data()), (Strings{"a", "b", "c"}));
+    EXPECT_EQ(person_.Shown().back(), "status: ");
+    EXPECT_EQ(person_.wait_depth, 0);
+}
+
+// A person who stops while a large file streams: the step stops at its next progress report,
+// the partial output goes and the input stays as it was.
+TEST_F(OnAWorker, AStopWhileAFileStreamsRemovesThePartialOutput) {
+    const std::string big(40u << 20, 'x');
+    WriteFile(Data("big.bin"), big);
+    mode_ = DropMode::kSimpleEncrypt;
+    options_.delete_original = DeleteRule::kDelete;
+    StopToken stop;
+    struct StoppingUi : morvik::testing::ScriptedUi {
+        StopToken* stop = nullptr;
+        void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+            ScriptedUi::ShowProgress(done, total);
+            stop->RequestStop();
+        }
+    } person;
+    person.stop = &stop;
+    // Buffers of 8 MiB keep the stream on the caller's thread.
+    FileCommands({person, archiver_, profile_, kOwner, &stop, 8u << 20})
+        .Drop(mode_, options_, places_, {Data("big.bin")});
+    EXPECT_EQ(person.progress_reports, 1);
+    EXPECT_EQ(Entries(Cwd()), Strings{});
+    EXPECT_EQ(ReadFile(Data("big.bin")).size(), big.size());
+    EXPECT_EQ(person.wait_depth, 0);
+}
+
+}  // namespace
+}  // namespace morvik::files
