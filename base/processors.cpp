@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMaxControlFile = 4096;    // bytes read of a cgroup or /proc file
 constexpr int kMaxAffinityProcessors = 1 << 16;  // largest mask we ask the kernel for
 
-// The text of a small file, or empty when it cannot be read.
+// The text of a small file, or nothing when it cannot be read.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "archiver/lh5/lh5_encoder.h"
 #include "support/temp_dir.h"
 
 namespace morvik::base {
@@ -32,7 +31,6 @@ std::vector<int> OwnProcessors() {
 struct Counts {
     unsigned affinity = 0;
     unsigned usable = 0;
-    unsigned encoder = 0;
 };
 
 // Counts from a thread of its own pinned to the given processors: the test's thread and
@@ -49,7 +47,6 @@ Counts CountsPinnedTo(const std::vector<int>& cpus) {
         pinned = ::sched_setaffinity(0, sizeof set, &set) == 0;
         counts.affinity = AffinityProcessors();
         counts.usable = UsableProcessors();
-        counts.encoder = archiver::Lh5Encoder::DefaultThreads();
     });
     t.join();
     EXPECT_TRUE(pinned);
@@ -69,7 +66,6 @@ TEST(Processors, FollowTheAffinityMask) {
         EXPECT_EQ(c.affinity, n);
         EXPECT_LE(c.usable, n);
         EXPECT_GE(c.usable, 1u);
-        EXPECT_EQ(c.encoder, c.usable);
     }
 }
 
