@@ -170,17 +170,19 @@ struct FileIdentity {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
+    std::int64_t mtime_s = 0, mtime_ns = 0;  // seconds and nanoseconds
+    std::int64_t ctime_s = 0, ctime_ns = 0;
 
     explicit FileIdentity(const struct stat& st)
-        : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim), ctime(st.st_ctim) {}
+        : dev(st.st_dev),
+          ino(st.st_ino),
+          size(st.st_size),
+          mtime_s(st.st_mtim.tv_sec),
+          mtime_ns(st.st_mtim.tv_nsec),
+          ctime_s(st.st_ctim.tv_sec),
+          ctime_ns(st.st_ctim.tv_nsec) {}
 
-    bool operator==(const FileIdentity& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
-    }
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // The layout of the archive added to last, as this process left it. An add takes it out
