@@ -241,9 +241,9 @@ class Rollback {
         if (!armed_) {
             return;
         }
-        // The saved bytes go back over blocks the file already has, which cannot fail for
-        // want of space. Should it fail anyway, cutting the file after the old members
-        // leaves them readable: every reader accepts a missing end marker.
+        // The saved bytes go back where they were, mostly over blocks the file still has.
+        // Should that fail, cutting the file after the old members leaves them readable:
+        // every reader accepts a missing end marker.
         const bool restored =
             saved_.empty() || base::PwriteAll(fd_, saved_.data(), saved_.size(), at_);
         [[maybe_unused]] const int rc =
