@@ -1,12 +1,19 @@
 #include "archiver/extracted_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <random>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "archiver/lha_archiver.h"
 
 namespace morvik::archiver {
 
@@ -15,18 +22,58 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // the umask narrows it, as for any new file
 constexpr int kTempNameAttempts = 100;
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{2} << 20;  // bytes
+constexpr std::string_view kTempPrefix = ".morvik-";
+
+std::atomic<std::uint64_t> next_temporary{0};
 
 std::string ProcFdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The owner's process id of a name made by TemporaryName, or 0 for any other name.
+pid_t TemporaryOwner(std::string_view name) {
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix) {
+        return 0;
+    }
+    name.remove_prefix(kTempPrefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) {
+        return 0;
+    }
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (error != std::errc() || end != name.data() + dash || pid <= 0) {
+        return 0;
+    }
+    const std::string_view sequence = name.substr(dash + 1);
+    for (const char c : sequence) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+    }
+    return pid;
+}
+
+bool ProcessIsAlive(pid_t pid) {
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
+
+std::string TemporaryName(pid_t pid, std::uint64_t n) {
+    return std::string(kTempPrefix) + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+bool IsTemporaryName(const std::string& name) {
+    return TemporaryOwner(name) != 0;
+}
 
 ExtractedFile::ExtractedFile(int dir_fd, std::string name)
     : dir_fd_(dir_fd), name_(std::move(name)) {}
 
 ExtractedFile::~ExtractedFile() {
-    if (!committed_) {
+    if (!named_) {
         Discard();
     }
 }
@@ -41,7 +88,8 @@ void ExtractedFile::Discard() {
 
 int ExtractedFile::Open() {
     // An unnamed file needs /proc to be linked in later by an unprivileged process.
-    if (::access("/proc/self/fd", X_OK) == 0) {
+    static const bool proc_available = ::access("/proc/self/fd", X_OK) == 0;
+    if (proc_available) {
         const int fd = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             fd_.Reset(fd);
@@ -51,9 +99,8 @@ int ExtractedFile::Open() {
             return errno;
         }
     }
-    std::random_device random;
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        const std::string candidate = ".morvik-" + std::to_string(random());
+        const std::string candidate = TemporaryName(::getpid(), next_temporary++);
         const int fd = ::openat(dir_fd_, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
                                 kNewFileMode);
         if (fd >= 0) {
@@ -74,7 +121,7 @@ int ExtractedFile::Write(const void* data, std::size_t n) {
     }
     written_ += n;
     // Start write-back of what is written so far without waiting for it, so that the final
-    // fsync has little left to wait for.
+    // flush has little left to wait for.
     if (written_ - flushed_ >= kWriteBackStep) {
         ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_),
                           static_cast<off_t>(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
@@ -83,12 +130,24 @@ int ExtractedFile::Write(const void* data, std::size_t n) {
     return 0;
 }
 
-int ExtractedFile::Commit(std::int64_t mtime) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
-    ::futimens(fd_.get(), times);  // a time that cannot be set is no reason to lose the file
-    if (::fsync(fd_.get()) != 0) {
-        return errno;
+void ExtractedFile::Finish(std::int64_t mtime) {
+    if (mtime != 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
+        ::futimens(fd_.get(), times);  // a time that cannot be set is no reason to lose the file
     }
+    // Small files are left to the one flush of the whole file system, which writes them
+    // back together; one request per small file costs more than it saves.
+    if (written_ >= kWriteBackStep && written_ > flushed_) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_), 0, SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
+    }
+}
+
+int ExtractedFile::Sync() {
+    return ::fsync(fd_.get()) == 0 ? 0 : errno;
+}
+
+int ExtractedFile::Name() {
     if (temp_name_.empty()) {
         if (::linkat(AT_FDCWD, ProcFdPath(fd_.get()).c_str(), dir_fd_, name_.c_str(),
                      AT_SYMLINK_FOLLOW) != 0) {
@@ -105,14 +164,43 @@ int ExtractedFile::Commit(std::int64_t mtime) {
     } else {
         return errno;
     }
-    committed_ = true;
-    // fsync has already reported any write-back error; close cannot lose data after it.
+    named_ = true;
+    // The data is already durable; close cannot lose any of it now.
     fd_.Close();
     if (!temp_name_.empty()) {
         ::unlinkat(dir_fd_, temp_name_.c_str(), 0);
         temp_name_.clear();
     }
     return 0;
+}
+
+void RemoveStaleTemporaries(const std::string& directory) {
+    base::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        return;
+    }
+    // fdopendir takes the descriptor over; give it its own.
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    const pid_t self = ::getpid();
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner != 0 && owner != self && !ProcessIsAlive(owner)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    for (const std::string& name : stale) {
+        struct stat st {};
+        // Only plain files: a folder or a link of that name is not ours.
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            ::unlinkat(dir.get(), name.c_str(), 0);
+        }
+    }
 }
 
 }  // namespace morvik::archiver

@@ -38,10 +38,25 @@ using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
                       const Progress& progress = {});
 
+struct ExtractOptions {
+    // Remove the archive once every member has been written and is on stable storage. Only
+    // on full success: after any failure the archive stays. A member whose name is the
+    // archive's own name in the directory gets that name after the archive is gone.
+    bool remove_archive = false;
+};
+
 // Extracts every member of the archive under its bare name into directory, never outside it
-// and never over an existing file, checking each member's CRC. Succeeds only when every
-// member was written.
+// and never over an existing file, checking each member's CRC. Folder entries are skipped
+// (extraction is flat). Members get their names only once all of them are on stable storage,
+// so no half-written file ever carries a member's name. Succeeds only when every member was
+// written. An exception thrown by progress (a person's "stop") removes every unnamed member,
+// keeps the archive, and propagates to the caller.
 ArchiveResult ExtractAll(const std::string& archive_path, const std::string& directory,
-                         const Progress& progress = {});
+                         const Progress& progress = {}, const ExtractOptions& options = {});
+
+// Removes the hidden temporaries that an extraction into directory left behind when its
+// process was killed (on file systems without unnamed files), keeping those of processes
+// that are still running. Call it before extracting into a directory.
+void RemoveStaleTemporaries(const std::string& directory);
 
 }  // namespace morvik::archiver

@@ -1,21 +1,31 @@
-// Extracting: libarchive decodes the data and checks every CRC; our own header scanner walks
-// the same members in step, because only it sees what libarchive does not report (the OS
-// ID and code page that decide how a name is read, the raw name bytes). Each member goes
-// under its bare name into the directory through an ExtractedFile, so nothing is ever
-// written outside it or over an existing file, and a member that fails leaves nothing.
+// Extracting: liblhasa walks the archive through our own buffered source, and its decoders,
+// which know every method of the LHA family, decode each member and report its length and
+// CRC for us to check. The member's name comes from its raw header bytes through our own
+// parser, because liblhasa rewrites names (separators, upper case) and does not report the
+// code page. Each member goes under
+// its bare name into the directory through an ExtractedFile, unnamed until every member
+// written so far is on stable storage, so nothing is ever written outside the directory or
+// over an existing file, and a member that fails leaves nothing.
+//
+// No C++ exception may cross liblhasa's C frames: the source callbacks catch nothing because
+// they throw nothing, and progress (which may throw to stop the work) is only called from
+// this file's own code between two reads.
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
-#include <locale.h>
+#include <lha_reader.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <set>
+#include <vector>
 
-#include "archiver/archive_error.h"
-#include "archiver/archive_scanner.h"
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
@@ -25,287 +35,668 @@ namespace morvik::archiver {
 
 namespace {
 
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;         // bytes per archive read
+// Bytes read from the archive at once, and decoded at once.
+constexpr std::size_t kSourceBuffer = std::size_t{256} << 10;
+constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
 constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;  // output bytes between reports
+// Members written but not yet named hold one descriptor each; at this many (or half the
+// descriptor limit) they are made durable and named before extraction goes on.
+constexpr std::size_t kMostPending = 4096;
+constexpr std::size_t kFewestPending = 16;
 
-// libarchive converts member names to the current locale's character set and gives up on
-// the whole archive when one cannot be converted. Reading names as ISO-8859-1 (every byte
-// is a character) into a UTF-8 locale can never fail; the names we use come from our own
-// scanner anyway. The locale is switched for this thread only.
-class Utf8LocaleScope {
-  public:
-    Utf8LocaleScope() : locale_(::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{})) {
-        if (locale_ != locale_t{}) {
-            previous_ = ::uselocale(locale_);
-        }
+std::size_t PendingLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMostPending;
     }
-    ~Utf8LocaleScope() {
-        if (locale_ != locale_t{}) {
-            ::uselocale(previous_);
-            ::freelocale(locale_);
-        }
-    }
-    Utf8LocaleScope(const Utf8LocaleScope&) = delete;
-    Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
-
-  private:
-    locale_t locale_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
-};
-
-struct ArchiveReader {
-    struct archive* a = archive_read_new();
-    ~ArchiveReader() { archive_read_free(a); }
-};
-
-std::string LibarchiveError(struct archive* a) {
-    const char* text = archive_error_string(a);
-    return text != nullptr ? text : "unknown error";
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), kFewestPending,
+                                   kMostPending);
 }
 
-// What went wrong so far; the first failure is the one shown.
-class Failures {
+// The archive file as liblhasa's input: buffered, bounded by the file's size as it was when
+// opened, and counting its logical position, so that each header's place in the file is known.
+class Source {
   public:
-    void Add(ArchiveStatus status, std::string reason) {
-        if (count_++ == 0) {
-            status_ = status;
-            first_ = std::move(reason);
+    Source(int fd, std::uint64_t size) : fd_(fd), size_(size), buffer_(kSourceBuffer) {}
+
+    std::uint64_t position() const { return position_; }
+    int error() const { return error_; }
+
+    // Up to n bytes at the position; -1 on a read error.
+    int Read(void* out, std::size_t n) {
+        n = std::min<std::size_t>(n, INT_MAX);
+        std::size_t done = 0;
+        auto* dst = static_cast<std::uint8_t*>(out);
+        while (done < n) {
+            if (position_ < start_ || position_ >= start_ + filled_) {
+                if (!Fill()) {
+                    return error_ != 0 ? -1 : static_cast<int>(done);
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(position_ - start_);
+            const std::size_t take = std::min(n - done, filled_ - at);
+            std::memcpy(dst + done, buffer_.data() + at, take);
+            done += take;
+            position_ += take;
+        }
+        return static_cast<int>(done);
+    }
+
+    // n bytes at offset, from the buffer where it holds them; false when they cannot be read.
+    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        if (offset >= start_ && n <= filled_ && offset - start_ <= filled_ - n) {
+            std::memcpy(out, buffer_.data() + (offset - start_), n);
+            return true;
+        }
+        const ssize_t got = base::PreadFully(fd_, out, n, offset);
+        if (got < 0) {
+            error_ = errno;
+        }
+        return got == static_cast<ssize_t>(n);
+    }
+
+    bool Skip(std::size_t n) {
+        if (n > size_ - std::min(position_, size_)) {
+            position_ = size_;
+            return false;
+        }
+        position_ += n;
+        return true;
+    }
+
+  private:
+    bool Fill() {
+        if (position_ >= size_) {
+            return false;
+        }
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - position_));
+        const ssize_t got = base::PreadFully(fd_, buffer_.data(), want, position_);
+        if (got <= 0) {
+            error_ = got < 0 ? errno : 0;
+            return false;
+        }
+        start_ = position_;
+        filled_ = static_cast<std::size_t>(got);
+        return true;
+    }
+
+    int fd_;
+    std::uint64_t size_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t start_ = 0;  // file offset of buffer_[0]
+    std::size_t filled_ = 0;
+    std::uint64_t position_ = 0;
+    int error_ = 0;
+};
+
+// One member's packed bytes, read through a buffer of their own and without moving the
+// source's position, so that liblhasa's reader, which skips the data after us, finds the file
+// where it left it. liblhasa's decoders ask for a few bytes at a time.
+class PackedData {
+  public:
+    PackedData(Source& source, std::uint64_t offset, std::uint64_t length,
+               std::vector<std::uint8_t>& buffer)
+        : source_(source), next_(offset), end_(offset + length), buffer_(buffer) {}
+
+    // File offset of the next packed byte to be decoded.
+    std::uint64_t position() const { return next_ - (filled_ - pos_); }
+
+    std::size_t Read(void* out, std::size_t n) {
+        auto* dst = static_cast<std::uint8_t*>(out);
+        std::size_t done = 0;
+        while (done < n) {
+            if (pos_ == filled_ && !Refill()) {
+                break;
+            }
+            const std::size_t take = std::min(n - done, filled_ - pos_);
+            std::memcpy(dst + done, buffer_.data() + pos_, take);
+            pos_ += take;
+            done += take;
+        }
+        return done;
+    }
+
+  private:
+    bool Refill() {
+        if (next_ >= end_) {
+            return false;
+        }
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), end_ - next_));
+        if (!source_.ReadAt(next_, buffer_.data(), want)) {
+            return false;
+        }
+        next_ += want;
+        pos_ = 0;
+        filled_ = want;
+        return true;
+    }
+
+    Source& source_;
+    std::uint64_t next_;
+    std::uint64_t end_;
+    std::vector<std::uint8_t>& buffer_;
+    std::size_t pos_ = 0;
+    std::size_t filled_ = 0;
+};
+
+extern "C" size_t PackedRead(void* buf, size_t buf_len, void* user_data) noexcept {
+    return static_cast<PackedData*>(user_data)->Read(buf, buf_len);
+}
+
+struct Decoder {
+    LHADecoder* d = nullptr;
+    ~Decoder() {
+        if (d != nullptr) {
+            lha_decoder_free(d);
         }
     }
-    bool empty() const { return count_ == 0; }
+};
+
+extern "C" int SourceRead(void* handle, void* buf, size_t buf_len) noexcept {
+    return static_cast<Source*>(handle)->Read(buf, buf_len);
+}
+
+extern "C" int SourceSkip(void* handle, size_t bytes) noexcept {
+    return static_cast<Source*>(handle)->Skip(bytes) ? 1 : 0;
+}
+
+// Without a skip function liblhasa skips by reading, and loops forever at the end of the file.
+const LHAInputStreamType kSourceType = {SourceRead, SourceSkip, nullptr};
+
+struct LhasaReader {
+    LHAInputStream* stream = nullptr;
+    LHAReader* reader = nullptr;
+    ~LhasaReader() {
+        if (reader != nullptr) {
+            lha_reader_free(reader);
+        }
+        if (stream != nullptr) {
+            lha_input_stream_free(stream);
+        }
+    }
+};
+
+// What went wrong so far. The first failure is the one shown; the others are counted as the
+// members they cost, and a later failure of the archive as a whole is added to the text.
+class Failures {
+  public:
+    void Member(ArchiveStatus status, std::string reason) {
+        ++members_;
+        First(status, reason, true);
+    }
+    void Archive(ArchiveStatus status, std::string reason) {
+        if (!First(status, reason, false) && archive_.empty()) {
+            archive_ = std::move(reason);
+        }
+    }
+    bool empty() const { return status_ == ArchiveStatus::kOk; }
     ArchiveResult Result() const {
-        if (count_ == 0) {
+        if (empty()) {
             return {};
         }
         std::string reason = first_;
-        if (count_ > 1) {
-            reason += " (and " + std::to_string(count_ - 1) + " more member" +
-                      (count_ > 2 ? "s" : "") + " not extracted)";
+        const std::size_t more = members_ - (first_is_member_ ? 1 : 0);
+        if (more > 0) {
+            reason += " (and " + std::to_string(more) + " more member" + (more > 1 ? "s" : "") +
+                      " not extracted)";
+        }
+        if (!archive_.empty()) {
+            reason += "; " + archive_;
         }
         return {static_cast<int>(status_), reason};
     }
 
   private:
-    std::size_t count_ = 0;
+    bool First(ArchiveStatus status, const std::string& reason, bool is_member) {
+        if (!empty()) {
+            return false;
+        }
+        status_ = status;
+        first_ = reason;
+        first_is_member_ = is_member;
+        return true;
+    }
+
     ArchiveStatus status_ = ArchiveStatus::kOk;
     std::string first_;
+    bool first_is_member_ = false;
+    std::size_t members_ = 0;
+    std::string archive_;
 };
 
-// Why a member is not written at all, or empty when it may be.
-std::string Refusal(const MemberHeader& h, struct archive_entry* entry, const std::string& name,
-                    int dir_fd) {
-    const mode_t type = archive_entry_filetype(entry);
-    const bool stored_link =
-        h.unix_mode && (*h.unix_mode & S_IFMT) != 0 && (*h.unix_mode & S_IFMT) != S_IFREG;
-    if (h.is_directory() || type == AE_IFDIR) {
-        return "is a folder entry; folders are not extracted";
+// The header fields we need, parsed from the header's bytes as the file holds them (liblhasa
+// edits names inside its own copy). Where our parser does not accept a header that liblhasa
+// did (a quirk of some tool), liblhasa's own fields stand in.
+MemberHeader HeaderOf(const LHAFileHeader& h, Source& source, std::vector<std::uint8_t>& raw) {
+    const std::uint64_t end = source.position();
+    raw.resize(h.raw_data_len);
+    if (h.raw_data_len <= end && source.ReadAt(end - h.raw_data_len, raw.data(), raw.size())) {
+        HeaderParse parse = ParseMemberHeader(raw);
+        if (parse.status == HeaderStatus::kOk) {
+            return std::move(parse.header);
+        }
     }
-    if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr ||
-        archive_entry_symlink(entry) != nullptr) {
+    MemberHeader m;
+    m.level = h.header_level;
+    m.method.assign(h.compress_method, strnlen(h.compress_method, sizeof h.compress_method));
+    m.os_id = h.os_type;
+    if (h.filename != nullptr) {
+        m.name.assign(h.filename, h.filename + std::strlen(h.filename));
+    }
+    if (h.path != nullptr) {
+        for (const char* p = h.path; *p != '\0'; ++p) {
+            m.directory.push_back(*p == '/' ? 0xFF : static_cast<std::uint8_t>(*p));
+        }
+    }
+    if (LHA_FILE_HAVE_EXTRA(&h, LHA_FILE_UNIX_PERMS)) {
+        m.unix_mode = static_cast<std::uint16_t>(h.unix_perms);
+    }
+    return m;
+}
+
+bool IsFolderEntry(const LHAFileHeader& h, const MemberHeader& m) {
+    return std::strcmp(h.compress_method, LHA_COMPRESS_TYPE_DIR) == 0 &&
+           h.symlink_target == nullptr && (m.is_directory() || h.filename == nullptr);
+}
+
+// Why a member is not written at all, or empty when it may be.
+std::string Refusal(const LHAFileHeader& h, const MemberHeader& m, const std::string& name) {
+    const unsigned type = m.unix_mode ? (*m.unix_mode & S_IFMT) : 0u;
+    if (h.symlink_target != nullptr || type == S_IFLNK) {
         return "is a link; links are not extracted";
     }
-    if (type != AE_IFREG || stored_link) {
+    if (std::strcmp(h.compress_method, LHA_COMPRESS_TYPE_DIR) == 0 ||
+        (type != 0 && type != S_IFREG)) {
         return "is not a regular file";
     }
     if (!IsSafeBareName(name)) {
         return "has no usable file name";
     }
-    struct stat st {};
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        return "already exists in the folder and was not overwritten";
+    if (IsTemporaryName(name)) {
+        return "has a name that extraction keeps for its temporary files";
     }
     return {};
-}
-
-// The name to show for a member in a reason.
-std::string Shown(const std::string& name) {
-    return name.empty() ? "(no name)" : name;
 }
 
 class Extraction {
   public:
     Extraction(const std::string& archive_path, const std::string& directory,
-               const Progress& progress)
-        : archive_path_(archive_path), directory_(directory), progress_(progress) {}
+               const Progress& progress, const ExtractOptions& options)
+        : archive_path_(archive_path),
+          directory_(directory),
+          progress_(progress),
+          options_(options),
+          pending_limit_(PendingLimit()) {}
 
     ArchiveResult Run() {
         base::UniqueFd fd(::open(archive_path_.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid()) {
-            return Fail(ArchiveStatus::kBadArchive, archive_path_ + ": cannot open the archive (" +
-                                                        base::ErrnoText(errno) + ")");
+            failures_.Archive(
+                ArchiveStatus::kBadArchive,
+                archive_path_ + ": cannot open the archive (" + base::ErrnoText(errno) + ")");
+            return failures_.Result();
         }
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            return Fail(ArchiveStatus::kBadArchive, archive_path_ + ": this is not a regular file");
+        if (::fstat(fd.get(), &archive_stat_) != 0 || !S_ISREG(archive_stat_.st_mode)) {
+            failures_.Archive(ArchiveStatus::kBadArchive,
+                              archive_path_ + ": this is not a regular file");
+            return failures_.Result();
         }
         base::UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid()) {
-            return Fail(ArchiveStatus::kBadInput,
-                        directory_ + ": cannot open the folder (" + base::ErrnoText(errno) + ")");
+            failures_.Archive(ArchiveStatus::kBadInput, directory_ + ": cannot open the folder (" +
+                                                            base::ErrnoText(errno) + ")");
+            return failures_.Result();
         }
         dir_fd_ = dir.get();
-        total_ = static_cast<std::uint64_t>(st.st_size);
+        total_ = static_cast<std::uint64_t>(archive_stat_.st_size);
 
-        Utf8LocaleScope locale;
-        ArchiveReader reader;
-        struct archive* a = reader.a;
-        if (a == nullptr) {
+        Source source(fd.get(), total_);
+        LhasaReader lhasa;
+        lhasa.stream = lha_input_stream_new(&kSourceType, &source);
+        if (lhasa.stream == nullptr) {
             throw std::bad_alloc();
         }
-        archive_read_support_format_lha(a);
-        archive_read_set_options(a, "lha:hdrcharset=ISO-8859-1");
-        if (archive_read_open_fd(a, fd.get(), kReadBlock) != ARCHIVE_OK) {
-            return Fail(
-                ArchiveStatus::kBadArchive,
-                archive_path_ + ": this is not an LHA archive (" + LibarchiveError(a) + ")");
+        lhasa.reader = lha_reader_new(lhasa.stream);
+        if (lhasa.reader == nullptr) {
+            throw std::bad_alloc();
         }
-        ArchiveScanner scanner(fd.get(), total_);
-        ExtractMembers(a, scanner);
-        if (written_ > 0) {
-            ::fsync(dir_fd_);  // the new names reach the disk with the directory
-        }
+        lha_reader_set_dir_policy(lhasa.reader, LHA_READER_DIR_PLAIN);
+        ExtractMembers(lhasa.reader, source);
+        CheckEnd(fd.get(), source);
+        // The last chance to stop: after it members get their names and the archive may go.
         if (progress_ && failures_.empty()) {
             progress_(total_, total_);
         }
+        NamePending();
+        Conclude();
         return failures_.Result();
     }
 
   private:
-    ArchiveResult Fail(ArchiveStatus status, std::string reason) {
-        failures_.Add(status, std::move(reason));
-        return failures_.Result();
-    }
-
-    void Damaged(const std::string& why) {
-        failures_.Add(ArchiveStatus::kBadArchive,
-                      archive_path_ + ": the archive is damaged (" + why + ")");
-    }
-
-    void ExtractMembers(struct archive* a, ArchiveScanner& scanner) {
-        ScannedMember m;
+    void ExtractMembers(LHAReader* reader, Source& source) {
         for (;;) {
-            struct archive_entry* entry = nullptr;
-            const int r = archive_read_next_header(a, &entry);
-            if (r == ARCHIVE_EOF) {
-                if (scanner.Next(m) != ScanStatus::kEnd) {
-                    Damaged(scanner.error().empty() ? "a member could not be read"
-                                                    : scanner.error());
-                }
+            LHAFileHeader* h = lha_reader_next_file(reader);
+            if (h == nullptr) {
                 return;
             }
-            if (r < ARCHIVE_WARN) {
-                Damaged(scanner.count() == 0 && r == ARCHIVE_FATAL
-                            ? "not an LHA archive: " + LibarchiveError(a)
-                            : LibarchiveError(a));
-                return;
-            }
-            if (scanner.Next(m) != ScanStatus::kMember) {
-                Damaged(scanner.error().empty() ? "the members do not line up" : scanner.error());
-                return;
-            }
-            const std::string name = BareMemberName(m.header);
-            const std::string refusal = Refusal(m.header, entry, name, dir_fd_);
-            if (!refusal.empty()) {
-                failures_.Add(ArchiveStatus::kNotAllWritten, Shown(name) + ": " + refusal);
-                if (archive_read_data_skip(a) < ARCHIVE_WARN) {
-                    Damaged(LibarchiveError(a));
-                    return;
-                }
+            if (lha_reader_current_is_fake(reader) != 0) {
                 continue;
             }
-            // After a fatal error libarchive cannot go on to the next member.
-            if (!ExtractMember(a, entry, m.header, name) && fatal_) {
-                return;
+            const std::uint64_t header_end = source.position();
+            next_header_ = header_end + h->compressed_length;
+            ++members_seen_;
+            const MemberHeader m = HeaderOf(*h, source, raw_);
+            if (IsFolderEntry(*h, m)) {
+                continue;  // extraction is flat: there is nothing to write for a folder
             }
+            const std::string shown = StoredMemberName(m);
+            const std::string name = BareMemberName(m);
+            if (const std::string refusal = Refusal(*h, m, name); !refusal.empty()) {
+                failures_.Member(ArchiveStatus::kNotAllWritten, Shown(shown) + ": " + refusal);
+                continue;
+            }
+            if (lha_decoder_for_name(h->compress_method) == nullptr) {
+                failures_.Member(ArchiveStatus::kBadArchive,
+                                 Shown(shown) + ": uses the compression method " +
+                                     std::string(h->compress_method) + ", which cannot be read");
+                continue;
+            }
+            bool is_archive = false;
+            if (Taken(name, is_archive) && !(is_archive && options_.remove_archive)) {
+                failures_.Member(
+                    ArchiveStatus::kNotAllWritten,
+                    Shown(shown) + ": already exists in the folder and was not overwritten");
+                continue;
+            }
+            ExtractMember(source, *h, shown, name, is_archive);
         }
     }
 
-    // Writes one member; false (with the failure recorded) when it could not be written.
-    bool ExtractMember(struct archive* a, struct archive_entry* entry, const MemberHeader& h,
-                       const std::string& name) {
-        ExtractedFile out(dir_fd_, name);
-        if (const int e = out.Open(); e != 0) {
-            return WriteFailed(name, e);
+    // True when the name exists in the directory, or is already taken by an earlier member.
+    bool Taken(const std::string& name, bool& is_archive) {
+        is_archive = false;
+        if (names_.count(name) != 0) {
+            return true;
         }
-        std::uint64_t size = 0;
-        for (;;) {
-            const void* block = nullptr;
-            std::size_t n = 0;
-            la_int64_t at = 0;
-            const int r = archive_read_data_block(a, &block, &n, &at);
-            if (r == ARCHIVE_EOF) {
-                break;
-            }
-            if (r != ARCHIVE_OK) {
-                fatal_ = r == ARCHIVE_FATAL;
-                failures_.Add(ArchiveStatus::kBadArchive,
-                              Shown(name) + ": the member is damaged (" + LibarchiveError(a) + ")");
-                return false;
-            }
-            if (static_cast<std::uint64_t>(at) != size) {
-                failures_.Add(ArchiveStatus::kBadArchive,
-                              Shown(name) + ": the member's data is not contiguous");
-                return false;
-            }
-            if (const int e = out.Write(block, n); e != 0) {
-                return WriteFailed(name, e);
-            }
-            size += n;
-            Report(a, n);
-        }
-        if (size != h.original_size) {
-            failures_.Add(ArchiveStatus::kBadArchive,
-                          Shown(name) + ": the member is damaged (its size does not match)");
+        struct stat st {};
+        if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return false;
         }
-        if (const int e = out.Commit(archive_entry_mtime(entry)); e != 0) {
-            if (e == EEXIST) {
-                failures_.Add(ArchiveStatus::kNotAllWritten,
-                              name + ": already exists in the folder and was not overwritten");
-                return false;
-            }
-            return WriteFailed(name, e);
-        }
-        ++written_;
+        is_archive = st.st_dev == archive_stat_.st_dev && st.st_ino == archive_stat_.st_ino;
         return true;
     }
 
-    bool WriteFailed(const std::string& name, int error_number) {
-        failures_.Add(ArchiveStatus::kWriteFailed, directory_ + "/" + name + ": cannot write (" +
-                                                       base::ErrnoText(error_number) + ")");
-        return false;
+    void ExtractMember(Source& source, const LHAFileHeader& h, const std::string& shown,
+                       const std::string& name, bool is_archive) {
+        auto out = std::make_unique<ExtractedFile>(dir_fd_, name);
+        if (const int e = out->Open(); e != 0) {
+            WriteFailed(name, e);
+            return;
+        }
+        if (block_.empty()) {
+            block_.resize(kOutputBlock);
+            packed_buffer_.resize(kSourceBuffer);
+        }
+        const std::uint64_t declared = h.length;
+        // Decoded by a liblhasa decoder of our own over the packed bytes: liblhasa's reader
+        // would pass every few bytes through three more layers, and keeps its CRC to itself.
+        PackedData packed(source, source.position(), h.compressed_length, packed_buffer_);
+        Decoder decoder;
+        decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
+                                    PackedRead, &packed, h.length);
+        if (decoder.d == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::uint64_t size = 0;
+        for (;;) {
+            const std::size_t n = lha_decoder_read(decoder.d, block_.data(), block_.size());
+            if (n == 0) {
+                break;
+            }
+            size += n;
+            // liblhasa stops at the declared size itself; this bounds the output whatever it does.
+            if (size > declared) {
+                failures_.Member(
+                    ArchiveStatus::kBadArchive,
+                    Shown(shown) + ": the member is damaged (it expands past its declared size)");
+                return;
+            }
+            if (const int e = out->Write(block_.data(), n); e != 0) {
+                WriteFailed(name, e);
+                return;
+            }
+            Report(packed.position(), n);
+        }
+        if (source.error() != 0) {
+            failures_.Member(ArchiveStatus::kWriteFailed,
+                             archive_path_ + ": cannot read the archive (" +
+                                 base::ErrnoText(source.error()) + ")");
+            return;
+        }
+        if (size != declared) {
+            const bool cut = source.position() + h.compressed_length > total_;
+            failures_.Member(
+                ArchiveStatus::kBadArchive,
+                Shown(shown) + ": the member is damaged (" +
+                    (cut ? "the archive ends inside it" : "its data is shorter than declared") +
+                    ")");
+            return;
+        }
+        if (lha_decoder_get_crc(decoder.d) != h.crc) {
+            failures_.Member(ArchiveStatus::kBadArchive,
+                             Shown(shown) + ": the member is damaged (CRC error)");
+            return;
+        }
+        out->Finish(h.timestamp);
+        names_.insert(name);
+        if (is_archive) {
+            deferred_ = std::move(out);
+            deferred_shown_ = shown;
+            return;
+        }
+        pending_.push_back({std::move(out), shown});
+        if (pending_.size() >= pending_limit_) {
+            NamePending();
+        }
     }
 
-    void Report(struct archive* a, std::size_t n) {
+    // After liblhasa stops: at the end of the file or at the end marker all is well; anywhere
+    // else it met a header it could not read.
+    void CheckEnd(int fd, const Source& source) {
+        if (source.error() != 0) {
+            failures_.Archive(ArchiveStatus::kWriteFailed,
+                              archive_path_ + ": cannot read the archive (" +
+                                  base::ErrnoText(source.error()) + ")");
+            return;
+        }
+        if (next_header_ >= total_) {
+            return;
+        }
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(total_ - next_header_, kMaxHeaderBytes));
+        std::vector<std::uint8_t> bytes(want);
+        const ssize_t got = base::PreadFully(fd, bytes.data(), want, next_header_);
+        if (got < 0) {
+            failures_.Archive(
+                ArchiveStatus::kWriteFailed,
+                archive_path_ + ": cannot read the archive (" + base::ErrnoText(errno) + ")");
+            return;
+        }
+        bytes.resize(static_cast<std::size_t>(got));
+        if (!bytes.empty() && bytes[0] == 0x00) {
+            return;  // the end marker; anything after it is not ours to read
+        }
+        const bool has_method_id = bytes.size() >= 7 && bytes[2] == '-' && bytes[6] == '-';
+        if (members_seen_ == 0 && !has_method_id) {
+            failures_.Archive(ArchiveStatus::kBadArchive,
+                              archive_path_ + ": this is not an LHA archive");
+            return;
+        }
+        const HeaderParse parse = ParseMemberHeader(bytes);
+        const std::string why = parse.status == HeaderStatus::kOk || parse.error.empty()
+                                    ? "a member header cannot be read"
+                                    : parse.error;
+        failures_.Archive(ArchiveStatus::kBadArchive,
+                          archive_path_ + ": the archive is damaged (" + why + ")");
+    }
+
+    // Makes every member written so far durable in one step, then gives each its name.
+    void NamePending() {
+        if (pending_.empty()) {
+            return;
+        }
+        MakeDurable();
+        bool named = false;
+        for (Pending& p : pending_) {
+            if (!p.file) {
+                continue;
+            }
+            if (const int e = p.file->Name(); e != 0) {
+                if (e == EEXIST) {
+                    failures_.Member(
+                        ArchiveStatus::kNotAllWritten,
+                        Shown(p.shown) + ": already exists in the folder and was not overwritten");
+                } else {
+                    WriteFailed(p.file->name(), e);
+                }
+                continue;
+            }
+            named = true;
+        }
+        pending_.clear();
+        if (named) {
+            ::fsync(dir_fd_);  // the new names reach the disk with the directory
+        }
+    }
+
+    // One flush for the whole file system instead of one per member. Where that cannot be
+    // had, each file is flushed alone, and a file that cannot be is not named.
+    void MakeDurable() {
+        if (::syncfs(dir_fd_) == 0) {
+            if (deferred_) {
+                deferred_durable_ = true;
+            }
+            return;
+        }
+        for (Pending& p : pending_) {
+            if (const int e = p.file->Sync(); e != 0) {
+                WriteFailed(p.file->name(), e);
+                p.file.reset();
+            }
+        }
+    }
+
+    // With every other member durable and named: remove the archive when asked to, and only
+    // then give a member the archive's own name.
+    void Conclude() {
+        if (!options_.remove_archive || !failures_.empty()) {
+            if (deferred_) {
+                failures_.Member(ArchiveStatus::kNotAllWritten,
+                                 Shown(deferred_shown_) +
+                                     ": has the archive's own name; the "
+                                     "archive stays, so it was not written");
+                deferred_.reset();
+            }
+            return;
+        }
+        if (deferred_ && !deferred_durable_) {
+            if (::syncfs(dir_fd_) != 0) {
+                if (const int e = deferred_->Sync(); e != 0) {
+                    WriteFailed(deferred_->name(), e);
+                    deferred_.reset();
+                    return;
+                }
+            }
+        }
+        struct stat now {};
+        if (::stat(archive_path_.c_str(), &now) != 0 || now.st_dev != archive_stat_.st_dev ||
+            now.st_ino != archive_stat_.st_ino) {
+            failures_.Archive(ArchiveStatus::kWriteFailed,
+                              archive_path_ + ": the archive was replaced meanwhile; it stays");
+            deferred_.reset();
+            return;
+        }
+        if (::unlink(archive_path_.c_str()) != 0) {
+            failures_.Archive(
+                ArchiveStatus::kWriteFailed,
+                archive_path_ + ": cannot remove the archive (" + base::ErrnoText(errno) + ")");
+            deferred_.reset();
+            return;
+        }
+        SyncDirectoryOf(archive_path_);
+        if (deferred_) {
+            if (const int e = deferred_->Name(); e != 0) {
+                WriteFailed(deferred_->name(), e);
+            } else {
+                ::fsync(dir_fd_);
+            }
+            deferred_.reset();
+        }
+    }
+
+    static void SyncDirectoryOf(const std::string& path) {
+        const auto slash = path.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        base::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.valid()) {
+            ::fsync(fd.get());
+        }
+    }
+
+    void WriteFailed(const std::string& name, int error_number) {
+        failures_.Member(ArchiveStatus::kWriteFailed, directory_ + "/" + name + ": cannot write (" +
+                                                          base::ErrnoText(error_number) + ")");
+    }
+
+    // Progress may throw; it is only ever called here, between two reads.
+    void Report(std::uint64_t archive_position, std::size_t n) {
         since_report_ += n;
         if (progress_ && since_report_ >= kProgressStep) {
             since_report_ = 0;
-            const auto done = static_cast<std::uint64_t>(archive_filter_bytes(a, -1));
-            progress_(std::min(done, total_), total_);
+            progress_(std::min(archive_position, total_), total_);
         }
     }
+
+    // The name to show for a member in a reason.
+    static std::string Shown(const std::string& name) { return name.empty() ? "(no name)" : name; }
+
+    struct Pending {
+        std::unique_ptr<ExtractedFile> file;
+        std::string shown;
+    };
 
     const std::string& archive_path_;
     const std::string& directory_;
     const Progress& progress_;
+    const ExtractOptions& options_;
+    const std::size_t pending_limit_;
+    struct stat archive_stat_ {};
     int dir_fd_ = -1;
     std::uint64_t total_ = 0;
     std::uint64_t since_report_ = 0;
-    std::size_t written_ = 0;
-    bool fatal_ = false;
+    std::uint64_t next_header_ = 0;  // where the header after the last member read starts
+    std::size_t members_seen_ = 0;
+    std::vector<std::uint8_t> block_;
+    std::vector<std::uint8_t> packed_buffer_;
+    std::vector<std::uint8_t> raw_;  // the current member's header bytes
+    std::vector<Pending> pending_;
+    std::set<std::string> names_;              // names given, or to be given, in this run
+    std::unique_ptr<ExtractedFile> deferred_;  // the member named like the archive
+    std::string deferred_shown_;
+    bool deferred_durable_ = false;
     Failures failures_;
 };
 
 }  // namespace
 
 ArchiveResult ExtractAll(const std::string& archive_path, const std::string& directory,
-                         const Progress& progress) {
+                         const Progress& progress, const ExtractOptions& options) {
     try {
-        return Extraction(archive_path, directory, progress).Run();
+        return Extraction(archive_path, directory, progress, options).Run();
     } catch (const std::bad_alloc&) {
         return {static_cast<int>(ArchiveStatus::kWriteFailed), archive_path + ": out of memory"};
-    } catch (const std::exception& e) {
-        return {static_cast<int>(ArchiveStatus::kWriteFailed), archive_path + ": " + e.what()};
     }
 }
 

@@ -10,10 +10,16 @@ namespace morvik::archiver {
 
 // The stored name of a member in UTF-8, reduced to its last path component ('/' separates,
 // and so does '\' in names from MS-DOS and Windows tools). The character set comes from extended
-// header 0x46 when present; otherwise a name from an MS-DOS/Windows tool (OS 'M', or level 0, which
-// has no OS ID) that is not valid UTF-8 is read as Shift-JIS (CP932), the set Japanese Windows
-// tools write. Anything else is kept as its bytes.
+// header 0x46 when present. Otherwise a name that is valid UTF-8 stays as it is, and one that is
+// not is read as Shift-JIS (CP932), whatever the level and OS ID: Japanese Windows tools write
+// it, and so do Java tools that mark their headers as generic (OS ID 0). A name that is neither
+// is kept as its bytes.
 std::string BareMemberName(const MemberHeader& header);
+
+// The member's whole stored path (directory part included) in UTF-8 as far as it converts, with
+// control characters shown as '?': the name to show a person in a reason, as the archive
+// stores it.
+std::string StoredMemberName(const MemberHeader& header);
 
 // True for a name that is safe to create inside a directory: not empty, not "." or "..",
 // and without '/' or NUL.

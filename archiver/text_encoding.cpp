@@ -1,8 +1,6 @@
 #include "archiver/text_encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include "base/text_codec.h"
 
 namespace morvik::archiver {
 
@@ -59,26 +57,9 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> ConvertToUtf8(std::span<const std::uint8_t> bytes, const char* charset) {
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return std::nullopt;
-    }
-    // A UTF-8 character takes at most 4 bytes per input byte in any single-byte or
-    // double-byte set, plus room for a final shift sequence.
-    std::string out(bytes.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-    std::size_t in_left = bytes.size();
-    char* dst = out.data();
-    std::size_t out_left = out.size();
-    const std::size_t rc = iconv(cd, &in, &in_left, &dst, &out_left);
-    const bool flushed =
-        iconv(cd, nullptr, nullptr, &dst, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || in_left != 0 || !flushed) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - out_left);
-    return out;
+    return base::ConvertText(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), charset,
+        "UTF-8");
 }
 
 }  // namespace morvik::archiver

@@ -5,6 +5,8 @@
 
 #include "cli/cli_context.h"
 #include "cli/commands.h"
+#include "cli/private_temp_dir.h"
+#include "cli/signals.h"
 #include "settings/profile.h"
 
 namespace {
@@ -30,6 +32,9 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static morvik::files::StopToken stop;
+    morvik::cli::HandleStopSignals(&stop);
+    morvik::cli::RemoveStalePrivateTempDirs();
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
 
@@ -60,9 +65,13 @@ int main(int argc, char** argv) {
                 settings_path = morvik::settings::SettingsPathForProgram("vembra");
             }
             morvik::cli::CliContext context{
-                morvik::settings::Profile(settings_path), std::cin, std::cout, std::cerr,
-                std::vector<std::string>(args.begin() + static_cast<long>(next), args.end())};
-            return command.run(context);
+                morvik::settings::Profile(settings_path),
+                std::cin,
+                std::cout,
+                std::cerr,
+                std::vector<std::string>(args.begin() + static_cast<long>(next), args.end()),
+                &stop};
+            return morvik::cli::ExitStatus(command.run(context));
         }
     }
     std::cerr << "vembra-cli: unknown command " << name << " (see --help)\n";

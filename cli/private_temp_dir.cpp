@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/cleanup_registry.h"
+#include "base/temp_owner.h"
 #include "files/file_error.h"
 
 namespace morvik::cli {
@@ -13,6 +15,7 @@ PrivateTempDir::~PrivateTempDir() {
     if (!path_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+        base::UnregisterFromCleanup(path_);
     }
 }
 
@@ -24,13 +27,21 @@ const std::string& PrivateTempDir::Path() {
             throw files::FileError("$TMPDIR", error.message());
         }
         // mkdtemp makes the directory with mode 0700.
-        std::string pattern = (base / "vembra-cli-XXXXXX").string();
+        std::string pattern =
+            (base / (std::string(kPrivateTempDirPrefix) + base::OwnerTag() + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw files::FileError(pattern, errno);
         }
         path_ = pattern;
+        base::RegisterForCleanup(path_);
     }
     return path_;
+}
+
+int RemoveStalePrivateTempDirs() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    return error ? 0 : base::RemoveStaleTemporaries(base.string(), kPrivateTempDirPrefix);
 }
 
 }  // namespace morvik::cli

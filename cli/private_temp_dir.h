@@ -1,12 +1,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace morvik::cli {
 
+// The name of every private directory begins with this, followed by its owner (host and pid,
+// base/temp_owner.h) and mkdtemp's random part.
+inline constexpr std::string_view kPrivateTempDirPrefix = "vembra-cli-";
+
 // A directory of this process's own, readable by nobody else, for the archives that are made
 // only to be encrypted. It is made in the system's temporary directory ($TMPDIR) on first use and
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes, or when a signal ends the process.
 class PrivateTempDir {
   public:
     PrivateTempDir() = default;
@@ -20,5 +25,9 @@ class PrivateTempDir {
   private:
     std::string path_;
 };
+
+// Removes the private directories in $TMPDIR whose process is gone (killed, or crashed),
+// with what they hold. Returns how many went; errors are ignored.
+int RemoveStalePrivateTempDirs();
 
 }  // namespace morvik::cli

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/posix_io.h"
@@ -40,7 +41,15 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     ui.SetStatus(args.status_text);
     wait.Begin();
 
-    const Header header = BuildHeader(args.code, args.stored_name);
+    // The tag goes in with the header, marked incomplete: should the file ever be seen before
+    // the data is complete, it is recognised as cut off.
+    Header header = BuildHeader(args.code, args.stored_name);
+    const auto tag_offset = TagOffset(args.code, args.stored_name);
+    if (tag_offset) {
+        const auto incomplete = EncodeIncompleteTag();
+        std::copy(incomplete.begin(), incomplete.end(),
+                  header.begin() + static_cast<std::ptrdiff_t>(*tag_offset));
+    }
     if (!base::WriteAll(output.fd(), header.data(), header.size())) {
         throw FileError(result.output_path, errno);
     }
@@ -48,20 +57,30 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     const StreamResult stream = TransformBlocks(
         input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kEncrypt,
         buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
-    // The tag needs the data's length and CRC, known only now; it goes into the filler that
-    // was written as zeros, before the file is closed.
+    // Length and CRC are known only now.
     bool tag_written = true;
-    if (const auto offset = TagOffset(args.code, args.stored_name);
-        offset && !stream.write_failed) {
+    if (tag_offset && !stream.write_failed) {
         const auto tag = EncodeTag({stream.plain_length, stream.plain_crc32});
-        tag_written = base::PwriteAll(output.fd(), tag.data(), tag.size(), *offset);
+        tag_written = base::PwriteAll(output.fd(), tag.data(), tag.size(), *tag_offset);
     }
-    result.outcome = FinishOutput(!stream.write_failed && tag_written, output, ui, wait);
-    return result;
+    if (stream.write_failed || !tag_written) {
+        result.outcome = FinishOutput(false, output, ui, wait);
+        return result;
+    }
+    // The complete file gets its name; a name taken meanwhile sends it to the next one.
+    for (;;) {
+        const OutputFile::KeepResult kept = output.Keep();
+        if (kept != OutputFile::KeepResult::kNameTaken) {
+            result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui, wait);
+            return result;
+        }
+        MakeUniqueOutputName(result.output_path, ui);
+        output.Rename(result.output_path);
+    }
 }
 
 StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
-    if (written && output.CloseAndKeep()) {
+    if (written && (output.kept() || output.CloseAndKeep())) {
         return StepOutcome::kDone;
     }
     output.Discard();

@@ -13,6 +13,9 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic = {'M', 'V', 'K', 0x01};
 // The name field's start marker is at 255 - n; the tag must end before it.
 constexpr std::size_t kNameMarkerEnd = kHeaderSize - 1;
+// Length and CRC of a tag whose data is not written yet; no file holds 2^64 - 1 bytes.
+constexpr std::uint64_t kIncompleteLength = ~std::uint64_t{0};
+constexpr std::uint32_t kIncompleteCrc = ~std::uint32_t{0};
 
 std::size_t KeyPartLength(std::string_view code) {
     return keys::MakeCheckString(code).size() - keys::kCheckPrefixLength;
@@ -41,6 +44,10 @@ std::array<std::uint8_t, kTagSize> EncodeTag(const IntegrityTag& tag) {
     return bytes;
 }
 
+std::array<std::uint8_t, kTagSize> EncodeIncompleteTag() {
+    return EncodeTag({kIncompleteLength, kIncompleteCrc});
+}
+
 TagReading ReadTag(const Header& header, std::string_view code) {
     const std::size_t offset = keys::kCheckPrefixLength + KeyPartLength(code) + 1;
     // The name field begins behind the last zero byte of the header.
@@ -56,7 +63,11 @@ TagReading ReadTag(const Header& header, std::string_view code) {
     if (base::LoadLe32(tag, 16) != Crc32(tag.data(), 16)) {
         return {TagState::kDamaged, {}};
     }
-    return {TagState::kPresent, {base::LoadLe64(tag, 4), base::LoadLe32(tag, 12)}};
+    const IntegrityTag read{base::LoadLe64(tag, 4), base::LoadLe32(tag, 12)};
+    if (read.plain_length == kIncompleteLength && read.plain_crc32 == kIncompleteCrc) {
+        return {TagState::kIncomplete, read};
+    }
+    return {TagState::kPresent, read};
 }
 
 }  // namespace morvik::files

@@ -20,6 +20,10 @@ namespace morvik::files {
 //   16  4  CRC-32 of the tag's first 16 bytes
 // The tag catches a wrong code whose check string happens to match, truncation and damage.
 // It is no signature: anyone who holds the code can write a file with a valid tag.
+// Writers put the tag in with the header, marked incomplete (length and CRC all ones, its own
+// CRC valid), and fill in length and CRC once the data is written, so that a file of ours cut
+// off while it was written is recognised as such. Readers that predate the mark see a valid
+// tag whose length does not match the file, and refuse it just the same.
 inline constexpr std::size_t kTagSize = 20;
 
 struct IntegrityTag {
@@ -32,10 +36,14 @@ struct IntegrityTag {
 std::optional<std::size_t> TagOffset(std::string_view code, std::string_view name);
 
 std::array<std::uint8_t, kTagSize> EncodeTag(const IntegrityTag& tag);
+// The tag that goes in with the header, before the data's length and CRC are known.
+std::array<std::uint8_t, kTagSize> EncodeIncompleteTag();
 
 enum class TagState {
     kAbsent,   // no tag: restore as before
     kDamaged,  // the magic is there but the tag's own CRC does not match
+    // The writer never filled in length and CRC: the file was cut off while it was written.
+    kIncomplete,
     kPresent,
 };
 

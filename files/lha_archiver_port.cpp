@@ -1,6 +1,4 @@
 #include "files/archiver_port.h"
-#include "files/file_error.h"
-#include "files/output_file.h"
 
 namespace morvik::files {
 
@@ -12,11 +10,12 @@ archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const s
 archiver::ArchiveResult LhaArchiverPort::ExtractAndRemove(const std::string& archive,
                                                           const std::string& directory,
                                                           const archiver::Progress& progress) {
-    archiver::ArchiveResult result = archiver::ExtractAll(archive, directory, progress);
-    if (result.ok()) {
-        RemoveFile(archive);
-    }
-    return result;
+    // What an extraction killed earlier left in the directory goes first, so that nothing
+    // accumulates there.
+    archiver::RemoveStaleTemporaries(directory);
+    // The archiver removes the archive itself, once every member is durable and before it
+    // names a member that bears the archive's own name.
+    return archiver::ExtractAll(archive, directory, progress, {.remove_archive = true});
 }
 
 }  // namespace morvik::files

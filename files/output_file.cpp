@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,39 +10,67 @@
 
 namespace morvik::files {
 
+namespace {
+
+std::string DirectoryPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 bool OutputFile::Create(const std::string& path) {
     Discard();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throw FileError(path, errno);
+    kept_ = false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        return false;
     }
-    fd_ = fd;
+    if (const int error = file_.Open(DirectoryPart(path)); error != 0) {
+        throw FileError(path, error);
+    }
     path_ = path;
     return true;
 }
 
-bool OutputFile::CloseAndKeep() {
-    if (fd_ < 0) {
-        return false;
+OutputFile::KeepResult OutputFile::Keep() {
+    if (file_.fd() < 0) {
+        return KeepResult::kFailed;
     }
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!closed) {
+    const int linked = file_.Link(NamePart(path_));
+    if (linked == EEXIST) {
+        return KeepResult::kNameTaken;
+    }
+    if (linked != 0) {
+        Discard();
+        return KeepResult::kFailed;
+    }
+    if (file_.Close() != 0) {
+        // Named already, but its data may be incomplete: it must not stay looking whole.
         ::unlink(path_.c_str());
+        path_.clear();
+        return KeepResult::kFailed;
     }
     path_.clear();
-    return closed;
+    kept_ = true;
+    return KeepResult::kKept;
+}
+
+bool OutputFile::CloseAndKeep() {
+    const KeepResult kept = Keep();
+    if (kept == KeepResult::kNameTaken) {
+        Discard();
+    }
+    return kept == KeepResult::kKept;
 }
 
 void OutputFile::Discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(path_.c_str());
-        fd_ = -1;
-    }
+    file_.Discard();
     path_.clear();
 }
 

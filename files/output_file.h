@@ -2,24 +2,42 @@
 
 #include <string>
 
+#include "base/atomic_file.h"
+
 namespace morvik::files {
 
-// A file that a command creates. It is created exclusively, so nothing is ever overwritten,
-// even when a file of the same name appears between a check and the creation. Until it is
-// kept, destroying it removes it: a half-written output never stays behind looking whole.
+// A file that a command creates. Its data goes into a file without a name of its own, which
+// gets the output's name only once it is complete, and never over anything that exists, even
+// when a file of that name appears while it is written. Until then a kill, a crash or a
+// failure leaves nothing under the name; destroying an output that was not kept removes it.
 class OutputFile {
   public:
-    // Creates path for writing. false when something of that name exists (nothing is
+    // Prepares an output named path. false when something of that name exists (nothing is
     // created then); any other failure throws FileError.
     bool Create(const std::string& path);
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.fd(); }
+    // The name the file gets when it is kept.
     const std::string& path() const { return path_; }
 
-    // Closes the file and keeps it. false when the close reported an error (the data may not
-    // have reached the file); the file is then removed.
+    enum class KeepResult {
+        kKept,
+        // Something of that name appeared meanwhile; the file is still open and unnamed, and
+        // Rename can choose another name in the same directory.
+        kNameTaken,
+        // The data may not have reached the file: the output is removed.
+        kFailed,
+    };
+    // Checks that the data reached the file, gives the file its name and closes it.
+    KeepResult Keep();
+    // Changes the name that Keep gives; the directory stays the one of Create's path.
+    void Rename(const std::string& path) { path_ = path; }
+
+    // Keep, removing the output when the name was taken: true only when it was kept.
     bool CloseAndKeep();
-    // Closes and removes the file.
+    // Whether Keep has given the file its name.
+    bool kept() const { return kept_; }
+    // Closes and removes the file, unless it was kept.
     void Discard();
 
     OutputFile() = default;
@@ -28,8 +46,9 @@ class OutputFile {
     ~OutputFile() { Discard(); }
 
   private:
-    int fd_ = -1;
+    base::NewFile file_;
     std::string path_;
+    bool kept_ = false;
 };
 
 // Flushes a file that was just written, and the directory that holds it, to stable storage,

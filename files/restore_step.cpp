@@ -40,7 +40,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
     // With a tag, what can be checked before anything is written is checked now.
     const TagReading tag = ReadTag(header, args.code);
     const std::string not_verified = FormatMessage(kRestoreNotVerified, {args.item_path});
-    if (tag.state == TagState::kDamaged ||
+    if (tag.state == TagState::kDamaged || tag.state == TagState::kIncomplete ||
         (tag.state == TagState::kPresent && input.Size() != tag.tag.plain_length + kHeaderSize)) {
         return refuse(not_verified);
     }
@@ -68,7 +68,17 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         output.Discard();
         return refuse(not_verified);
     }
-    result.outcome = FinishOutput(!stream.write_failed, output, ui, wait);
+    if (stream.write_failed) {
+        result.outcome = FinishOutput(false, output, ui, wait);
+        return result;
+    }
+    // Only the checked file gets its name, and never over one that appeared meanwhile.
+    const OutputFile::KeepResult kept = output.Keep();
+    if (kept == OutputFile::KeepResult::kNameTaken) {
+        output.Discard();
+        return refuse(SameNameNotice(result.output_path));
+    }
+    result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui, wait);
     return result;
 }
 

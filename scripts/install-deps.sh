@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libarchive-dev zlib1g-dev
+    # liblhasa reads archives for extraction; libarchive only checks the encoder in its tests.
+    liblhasa-dev libarchive-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-ipafont-gothic qt6-translations-l10n
     # Independent LHA tools that the archiver's compatibility tests and benchmarks compare with.

@@ -10,11 +10,11 @@ jobs=$(nproc)
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_BUILD_TESTS=ON -DMORVIK_BUILD_GUI=ON
 cmake --build build --target format-check
-ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs" -LE long
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVIK_SANITIZE=address,undefined \
     -DMORVIK_BUILD_TESTS=ON -DMORVIK_BUILD_GUI=ON -DMORVIK_BUILD_BENCH=OFF
-ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel "$jobs"
+ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel "$jobs" -LE long

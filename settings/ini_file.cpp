@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "base/posix_io.h"
+#include "base/atomic_file.h"
 
 namespace morvik::settings {
 
@@ -144,32 +144,10 @@ bool MakeDirectories(const std::string& dir) {
 
 bool ReplaceFile(const std::string& path, const std::string& data) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
     if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) {
         return false;
     }
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    const bool written = base::WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
-    return true;
+    return base::ReplaceFileContents(path, data);
 }
 
 }  // namespace

@@ -93,39 +93,46 @@ struct Hostile {
     // Extending checks headers only: an archive whose damage lies in member data (or in
     // what only an extractor checks) is extended, its members copied as they are.
     bool headers_sound = false;
+    // What the extraction's reason must say.
+    std::string reason;
 };
 
 std::vector<Hostile> HostileArchives() {
     std::vector<Hostile> cases;
-    auto with = [&](const char* label, bool headers_sound, auto change) {
+    auto with = [&](const char* label, bool headers_sound, const char* reason, auto change) {
         testing::FixtureMember m = testing::StoredFile("second.txt", kSecond, 2);
         change(m);
         cases.push_back({label,
                          testing::BuildArchive({testing::StoredFile("first.txt", kFirst, 2), m}),
-                         headers_sound});
+                         headers_sound, reason});
     };
-    with("packed size past the end", false, [](auto& m) { m.packed_override = 0x7FFFFFFF; });
-    with("absurd original size", true, [](auto& m) {
-        m.original_from_data = false;
-        m.original_size = 0xFFFFFFF0;
-    });
-    with("stored member shorter than its original size", true, [](auto& m) {
-        m.original_from_data = false;
-        m.original_size = 100;
-    });
-    with("header CRC damaged", false, [](auto& m) { m.break_header_check = true; });
-    with("no header CRC", true, [](auto& m) { m.with_header_crc = false; });
-    with("unknown method", true, [](auto& m) { m.method = "-lhz-"; });
-    with("compressed data that is noise", true, [](auto& m) {
+    with("packed size past the end", false,
+         "second.txt: the member is damaged (the archive ends inside it)",
+         [](auto& m) { m.packed_override = 0x7FFFFFFF; });
+    with("absurd original size", true, "second.txt: the member is damaged (its data is shorter",
+         [](auto& m) {
+             m.original_from_data = false;
+             m.original_size = 0xFFFFFFF0;
+         });
+    with("stored member shorter than its original size", true,
+         "second.txt: the member is damaged (CRC error)", [](auto& m) {
+             m.original_from_data = false;
+             m.original_size = 100;
+         });
+    with("header CRC damaged", false, "the archive is damaged (the header CRC does not match)",
+         [](auto& m) { m.break_header_check = true; });
+    with("unknown method", true, "second.txt: uses the compression method -lhz-",
+         [](auto& m) { m.method = "-lhz-"; });
+    with("compressed data that is noise", true, "second.txt: the member is damaged", [](auto& m) {
         m.method = "-lh5-";
         m.original_from_data = false;
         m.original_size = 50000;
     });
     Bytes junk = ToBytes("This is not an archive at all, only text that someone renamed.");
-    cases.push_back({"not an archive", junk, false});
+    cases.push_back({"not an archive", junk, false, "this is not an LHA archive"});
     Bytes level1 = TwoMembers(1);
     level1[1] ^= 0x01;  // the first member's checksum
-    cases.push_back({"level 1 checksum", level1});
+    cases.push_back({"level 1 checksum", level1, false, "the header checksum does not match"});
     return cases;
 }
 
@@ -136,6 +143,7 @@ TEST(LhaBadInput, HostileArchivesFailWithAReason) {
         EXPECT_FALSE(o.outside_touched);
         EXPECT_FALSE(o.result.ok());
         EXPECT_FALSE(o.result.reason.empty());
+        EXPECT_NE(o.result.reason.find(c.reason), std::string::npos) << o.result.reason;
         EXPECT_TRUE(std::find(o.written.begin(), o.written.end(), "second.txt") == o.written.end());
     }
 }

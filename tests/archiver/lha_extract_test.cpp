@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "archiver/archiver_test_support.h"
+#include "archiver/crc16.h"
+#include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 
@@ -91,7 +97,7 @@ struct Refused {
     const char* label;
     testing::FixtureMember member;
     std::string must_not_exist;  // relative to the work directory
-    // libarchive treats a member without a name as a broken header and reads no further.
+    // liblhasa takes a file member without a name for a broken header and reads no further.
     bool reader_stops = false;
 };
 
@@ -102,6 +108,13 @@ testing::FixtureMember Named(const std::string& name, int level = 2) {
 testing::FixtureMember WithMode(testing::FixtureMember m, std::uint16_t mode) {
     m.unix_mode = mode;
     m.os_id = 'U';
+    return m;
+}
+
+// LHa for Unix stores a link as a folder-like entry whose name holds "link|target".
+testing::FixtureMember UnixLink(const std::string& name) {
+    testing::FixtureMember m = WithMode(testing::StoredFile(name, {}, 2), 0120777);
+    m.method = "-lhd-";
     return m;
 }
 
@@ -124,9 +137,11 @@ TEST(LhaExtract, RefusesMembersThatCannotBeWrittenSafely) {
         {"dot dot at level 0", Named("..", 0), ""},
         {"path ending in a separator", Named("sub/"), ""},
         {"symbolic link", WithMode(Named("link|/etc/passwd"), 0120777), "out/link"},
+        {"symbolic link as LHa for Unix stores it", UnixLink("ln|/etc/passwd"), "out/ln"},
+        {"name of a temporary, removed by a later run", Named(".morvik-99999-1"),
+         "out/.morvik-99999-1"},
         {"device", WithMode(Named("dev"), 0020644), "out/dev"},
         {"fifo at level 0", WithMode(Named("fifo", 0), 0010644), "out/fifo"},
-        {"directory entry", Directory("sub"), "out/sub"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.label);
@@ -205,7 +220,257 @@ TEST(LhaExtract, ReportsProgressNowAndThen) {
     ASSERT_GE(done.size(), 2u);
     ASSERT_LE(done.size(), 10u);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    // It moves while the one member is decoded, not only from member to member.
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_GT(done[0], std::uint64_t{1} << 20);
+    EXPECT_LT(done[0], done[1]);
+    EXPECT_LT(done[1], total);
     EXPECT_EQ(done.back(), total);
+}
+
+testing::FixtureMember AtLevel(testing::FixtureMember m, int level, std::uint8_t os_id) {
+    m.level = level;
+    m.os_id = os_id;
+    return m;
+}
+
+// Folder entries carry nothing to write in a flat extraction; they are no failure.
+TEST(LhaExtract, SkipsFolderEntriesSilently) {
+    testing::FixtureMember level0 = testing::StoredFile("sub\\", {}, 0);
+    level0.method = "-lhd-";
+    testing::FixtureMember level1 = Directory("deep");
+    level1.level = 1;
+    TempDir work;
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({Directory("t"), Named("first.txt"),
+                                                          level0, level1, Named("last.txt")}));
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(ListDir(work / "out"), (std::vector<std::string>{"first.txt", "last.txt"}));
+}
+
+TEST(LhaExtract, ReadsLevelTwoHeadersWithoutAHeaderCrc) {
+    testing::FixtureMember m = Named("plain.txt");
+    m.with_header_crc = false;
+    TempDir work;
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({m}));
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(ReadFileBytes(work / "out/plain.txt"), ToBytes("payload"));
+}
+
+struct ShiftJisCase {
+    int level;
+    std::uint8_t os_id;  // ignored at level 0, which has none
+};
+
+// jlha writes OS ID 0 and no code page; MS-DOS and Windows tools 'M'; Unix tools 'U'. A name
+// that is not UTF-8 but is Shift-JIS comes out in UTF-8 whichever wrote it.
+TEST(LhaExtract, ConvertsShiftJisNamesAtEveryLevelAndOsId) {
+    const Bytes sjis = {0x95, 0x5c, 0x8e, 0xa6, '.', 't', 'x', 't'};  // 表示.txt
+    const ShiftJisCase cases[] = {{0, 0},    {1, 0x00}, {1, 'M'}, {1, 'U'},
+                                  {2, 0x00}, {2, 'M'},  {2, 'U'}};
+    for (const ShiftJisCase& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", OS " + std::to_string(c.os_id));
+        testing::FixtureMember m =
+            AtLevel(testing::StoredFile("", ToBytes("sjis"), 2), c.level, c.os_id);
+        m.name = sjis;
+        TempDir work;
+        WriteFileBytes(work / "a.lzh", testing::BuildArchive({m}));
+        ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+        const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(ListDir(work / "out"),
+                  (std::vector<std::string>{"\xe8\xa1\xa8\xe7\xa4\xba.txt"}));
+    }
+}
+
+// A reason names each member as the archive stores it, and counts the members that did not
+// come out, not the failures.
+TEST(LhaExtract, ReasonsNameMembersAsStoredAndCountThem) {
+    TempDir work;
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    WriteFileBytes(work / "out/taken.txt", ToBytes("mine"));
+    Bytes archive =
+        testing::BuildArchive({WithMode(Named("link|/etc/passwd"), 0120777), Directory("folder"),
+                               Named("taken.txt"), Named("fine.txt")});
+    archive.pop_back();  // the end marker, replaced by a damaged header
+    const Bytes damaged = ToBytes("\x22\x00-lh0-garbage that is no header at all");
+    archive.insert(archive.end(), damaged.begin(), damaged.end());
+    WriteFileBytes(work / "a.lzh", archive);
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.reason.rfind("link|/etc/passwd: is a link", 0), 0u) << r.reason;
+    EXPECT_NE(r.reason.find("(and 1 more member not extracted)"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find("damaged"), std::string::npos) << r.reason;
+    EXPECT_EQ(r.reason.find("no name"), std::string::npos) << r.reason;
+    EXPECT_EQ(ReadFileBytes(work / "out/fine.txt"), ToBytes("payload"));
+    EXPECT_EQ(ReadFileBytes(work / "out/taken.txt"), ToBytes("mine"));
+}
+
+// What the command layer asks for after a restore: the archive goes, but only once every
+// member came out and is on disk.
+TEST(LhaExtract, RemovesTheArchiveOnlyAfterFullSuccess) {
+    const ExtractOptions remove{.remove_archive = true};
+    {
+        TempDir work;
+        WriteFileBytes(work / "a.lzh", testing::BuildArchive({Named("one.txt"), Named("two.txt")}));
+        const ArchiveResult r = ExtractAll(work / "a.lzh", work.path(), {}, remove);
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"one.txt", "two.txt"}));
+    }
+    {
+        TempDir work;
+        testing::FixtureMember bad = Named("two.txt");
+        bad.break_file_crc = true;
+        const Bytes archive = testing::BuildArchive({Named("one.txt"), bad});
+        WriteFileBytes(work / "a.lzh", archive);
+        const ArchiveResult r = ExtractAll(work / "a.lzh", work.path(), {}, remove);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.lzh", "one.txt"}));
+        EXPECT_EQ(ReadFileBytes(work / "a.lzh"), archive);
+    }
+}
+
+// A restored a.LZH whose member is a.LZH: the member can only take the archive's place.
+TEST(LhaExtract, GivesAMemberTheArchivesNameOnlyOnceTheArchiveIsGone) {
+    const Bytes inner = ToBytes("the member, not the archive");
+    testing::FixtureMember same = testing::StoredFile("a.LZH", inner);
+    const Bytes archive = testing::BuildArchive({Named("other.txt"), same});
+    {
+        SCOPED_TRACE("without removing the archive");
+        TempDir work;
+        WriteFileBytes(work / "a.LZH", archive);
+        const ArchiveResult r = ExtractAll(work / "a.LZH", work.path());
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kNotAllWritten)) << r.reason;
+        EXPECT_EQ(ReadFileBytes(work / "a.LZH"), archive);
+        EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.LZH", "other.txt"}));
+    }
+    {
+        SCOPED_TRACE("removing the archive");
+        TempDir work;
+        WriteFileBytes(work / "a.LZH", archive);
+        const ArchiveResult r =
+            ExtractAll(work / "a.LZH", work.path(), {}, {.remove_archive = true});
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_EQ(ReadFileBytes(work / "a.LZH"), inner);
+        EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.LZH", "other.txt"}));
+    }
+    {
+        SCOPED_TRACE("removing the archive, but another member fails");
+        TempDir work;
+        testing::FixtureMember bad = Named("bad.txt");
+        bad.break_file_crc = true;
+        const Bytes failing = testing::BuildArchive({same, bad});
+        WriteFileBytes(work / "a.LZH", failing);
+        const ArchiveResult r =
+            ExtractAll(work / "a.LZH", work.path(), {}, {.remove_archive = true});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(ReadFileBytes(work / "a.LZH"), failing);
+        EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.LZH"}));
+    }
+}
+
+// A member that declares 100 bytes and expands to megabytes is cut at its declared size.
+TEST(LhaExtract, StopsAMemberAtItsDeclaredSize) {
+    TempDir work;
+    WriteFileBytes(work / "zeros", Bytes(8u << 20, 0));
+    ASSERT_TRUE(AddFile(work / "bomb.lzh", work / "zeros").ok());
+    Bytes bomb = ReadFileBytes(work / "bomb.lzh");
+    ASSERT_EQ(std::string(bomb.begin() + 2, bomb.begin() + 7), "-lh5-");
+    ASSERT_LT(bomb.size(), 64u << 10);
+    const Bytes hundred(100, 0);
+    struct BombCase {
+        const char* label;
+        std::uint16_t crc;
+        bool extracts;
+    };
+    // A CRC-16 of zeros is 0 however many there are, so only a different CRC tells the
+    // whole stream from its first 100 bytes.
+    const BombCase cases[] = {{"CRC that the declared bytes do not have", 0x1234, false},
+                              {"CRC of the declared bytes", Crc16(hundred), true}};
+    for (const BombCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes archive = bomb;
+        testing::SetDeclaredSize(archive, 100, c.crc);
+        WriteFileBytes(work / "a.lzh", archive);
+        TempDir out;
+        const ArchiveResult r = ExtractAll(work / "a.lzh", out.path());
+        EXPECT_EQ(r.ok(), c.extracts) << r.reason;
+        if (c.extracts) {
+            EXPECT_EQ(ReadFileBytes(out / "zeros"), hundred);
+        } else {
+            EXPECT_TRUE(ListDir(out.path()).empty());
+        }
+    }
+}
+
+// A person's "stop" arrives as an exception from progress: nothing half-done stays behind.
+TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
+    TempDir work;
+    WriteFileBytes(work / "one.bin", testing::RandomBytes(6u << 20, 1));
+    WriteFileBytes(work / "two.bin", testing::RandomBytes(6u << 20, 2));
+    ASSERT_TRUE(AddFile(work / "a.lzh", work / "one.bin").ok());
+    ASSERT_TRUE(AddFile(work / "a.lzh", work / "two.bin").ok());
+    const Bytes archive = ReadFileBytes(work / "a.lzh");
+    struct StopCase {
+        const char* label;
+        int stop_at_call;
+    };
+    // Two members of 6 MiB report at 4, 8 and 12 MiB of output, then once at the end.
+    for (const StopCase& c :
+         {StopCase{"first report", 1}, StopCase{"later report", 2}, StopCase{"last report", 4}}) {
+        SCOPED_TRACE(c.label);
+        TempDir out;
+        int calls = 0;
+        EXPECT_THROW(ExtractAll(work / "a.lzh", out.path(),
+                                [&](std::uint64_t, std::uint64_t) {
+                                    if (++calls == c.stop_at_call) {
+                                        throw std::runtime_error("stopped");
+                                    }
+                                },
+                                {.remove_archive = true}),
+                     std::runtime_error);
+        EXPECT_EQ(calls, c.stop_at_call);
+        EXPECT_TRUE(ListDir(out.path()).empty());
+        EXPECT_EQ(ReadFileBytes(work / "a.lzh"), archive);
+    }
+}
+
+pid_t DeadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(LhaExtract, RemovesOnlyTheTemporariesOfProcessesThatAreGone) {
+    TempDir dir;
+    const pid_t dead = DeadProcess();
+    const std::string stale = TemporaryName(dead, 3);
+    const std::string mine = TemporaryName(::getpid(), 1);
+    const std::string parents = TemporaryName(::getppid(), 2);
+    const std::vector<std::string> kept = {mine,
+                                           parents,
+                                           ".morvik-" + std::to_string(dead),
+                                           ".morvik-" + std::to_string(dead) + "-x",
+                                           ".morvik--1-2",
+                                           "morvik-" + std::to_string(dead) + "-1",
+                                           "file.txt"};
+    WriteFileBytes(dir / stale, ToBytes("left by a killed run"));
+    for (const std::string& name : kept) {
+        WriteFileBytes(dir / name, ToBytes("keep"));
+    }
+    const std::string stale_folder = TemporaryName(dead, 4);
+    ASSERT_EQ(::mkdir((dir / stale_folder).c_str(), 0755), 0);
+    RemoveStaleTemporaries(dir.path());
+    std::vector<std::string> expected = kept;
+    expected.push_back(stale_folder);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListDir(dir.path()), expected);
 }
 
 }  // namespace

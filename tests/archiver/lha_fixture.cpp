@@ -1,5 +1,7 @@
 #include "archiver/lha_fixture.h"
 
+#include <stdexcept>
+
 #include "archiver/crc16.h"
 
 namespace morvik::archiver::testing {
@@ -122,6 +124,37 @@ Bytes BuildMember(const FixtureMember& m) {
         if (crc_at != 0) {
             Set16(b, crc_at, Crc16(b));
         }
+    } else if (m.level == 3) {
+        // Level 3: word size 4, 32-bit sizes everywhere, the header size at offset 24.
+        const std::vector<Ext> exts = ExtendedHeaders(m, true);
+        Put16(b, 4);
+        b.insert(b.end(), m.method.begin(), m.method.end());
+        Put32(b, packed);
+        Put32(b, original);
+        Put32(b, kUnixTime);
+        b.push_back(0x20);
+        b.push_back(3);
+        Put16(b, crc);
+        b.push_back(m.os_id);
+        Put32(b, 0);  // the header size, set below
+        Put32(b, exts.empty() ? 0 : static_cast<std::uint32_t>(exts[0].data.size() + 5));
+        std::size_t crc_at = 0;
+        for (std::size_t i = 0; i < exts.size(); ++i) {
+            b.push_back(exts[i].type);
+            if (exts[i].type == 0x00) {
+                crc_at = b.size();
+            }
+            b.insert(b.end(), exts[i].data.begin(), exts[i].data.end());
+            Put32(b, i + 1 < exts.size() ? static_cast<std::uint32_t>(exts[i + 1].data.size() + 5)
+                                         : 0);
+        }
+        const auto total = static_cast<std::uint32_t>(b.size());
+        for (int i = 0; i < 4; ++i) {
+            b[24 + i] = static_cast<std::uint8_t>(total >> (8 * i));
+        }
+        if (crc_at != 0) {
+            Set16(b, crc_at, static_cast<std::uint16_t>(Crc16(b) ^ (m.break_header_check ? 1 : 0)));
+        }
     } else {
         const std::vector<Ext> exts = ExtendedHeaders(m, true);
         Put16(b, 0);  // T, set below
@@ -160,6 +193,27 @@ FixtureMember StoredFile(const std::string& name, const Bytes& data, int level) 
     m.name = ToBytes(name);
     m.data = data;
     return m;
+}
+
+void SetDeclaredSize(Bytes& archive, std::uint32_t original_size, std::uint16_t file_crc) {
+    const std::size_t total = archive[0] | (archive[1] << 8);
+    for (int i = 0; i < 4; ++i) {
+        archive[11 + i] = static_cast<std::uint8_t>(original_size >> (8 * i));
+    }
+    Set16(archive, 21, file_crc);
+    std::size_t at = 26;                                  // the first extended header
+    std::size_t size = archive[24] | (archive[25] << 8);  // its length
+    while (size != 0 && at + size <= total) {
+        if (archive[at] == 0x00) {
+            Set16(archive, at + 1, 0);
+            Set16(archive, at + 1, Crc16({archive.data(), total}));
+            return;
+        }
+        const std::size_t next = archive[at + size - 2] | (archive[at + size - 1] << 8);
+        at += size;
+        size = next;
+    }
+    throw std::runtime_error("the member has no header CRC to keep valid");
 }
 
 }  // namespace morvik::archiver::testing

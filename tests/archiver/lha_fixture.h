@@ -11,7 +11,7 @@ namespace morvik::archiver::testing {
 // A member crafted field by field, for archives that tools other than ours would write and
 // for damaged ones. Data is stored as given; the CRCs are correct unless broken on purpose.
 struct FixtureMember {
-    int level = 2;
+    int level = 2;  // 0 to 3
     std::string method = "-lh0-";
     Bytes name;
     Bytes directory;  // levels 1 and 2: extended header 0x02, 0xFF-separated
@@ -32,5 +32,10 @@ Bytes BuildMember(const FixtureMember& m);
 Bytes BuildArchive(std::initializer_list<FixtureMember> members);
 
 FixtureMember StoredFile(const std::string& name, const Bytes& data, int level = 2);
+
+// Rewrites the declared original size and file CRC of the level-2 member at the start of
+// archive, keeping its header CRC valid: what a hostile writer does to make a member expand
+// far past what it declares.
+void SetDeclaredSize(Bytes& archive, std::uint32_t original_size, std::uint16_t file_crc);
 
 }  // namespace morvik::archiver::testing

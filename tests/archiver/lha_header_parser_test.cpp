@@ -125,21 +125,25 @@ TEST(LhaHeaderParser, RejectsDamagedHeaders) {
 }
 
 TEST(LhaHeaderParser, ReadsNameDirectoryCodePageAndModeFromExtendedHeaders) {
-    testing::FixtureMember m = testing::StoredFile("f.txt", ToBytes("abc"), 1);
-    m.directory = {'s', 'u', 'b', 0xFF};
-    m.code_page = 932;
-    m.unix_mode = 0120777;
-    m.os_id = 'U';
-    const Bytes b = testing::BuildMember(m);
-    const HeaderParse p = ParseMemberHeader(b);
-    ASSERT_EQ(p.status, HeaderStatus::kOk) << p.error;
-    EXPECT_EQ(p.header.name, ToBytes("f.txt"));
-    EXPECT_EQ(p.header.directory, m.directory);
-    EXPECT_EQ(p.header.code_page, 932u);
-    EXPECT_EQ(p.header.unix_mode, 0120777);
-    EXPECT_EQ(p.header.os_id, 'U');
-    EXPECT_EQ(p.header.packed_size, 3u);
-    EXPECT_EQ(p.header.member_size(), b.size());
+    for (const int level : {1, 2, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        testing::FixtureMember m = testing::StoredFile("f.txt", ToBytes("abc"), level);
+        m.directory = {'s', 'u', 'b', 0xFF};
+        m.code_page = 932;
+        m.unix_mode = 0120777;
+        m.os_id = 'U';
+        const Bytes b = testing::BuildMember(m);
+        const HeaderParse p = ParseMemberHeader(b);
+        ASSERT_EQ(p.status, HeaderStatus::kOk) << p.error;
+        EXPECT_EQ(p.header.name, ToBytes("f.txt"));
+        EXPECT_EQ(p.header.directory, m.directory);
+        EXPECT_EQ(p.header.code_page, 932u);
+        EXPECT_EQ(p.header.unix_mode, 0120777);
+        EXPECT_EQ(p.header.os_id, 'U');
+        EXPECT_EQ(p.header.level, level);
+        EXPECT_EQ(p.header.packed_size, 3u);
+        EXPECT_EQ(p.header.member_size(), b.size());
+    }
 }
 
 TEST(LhaHeaderParser, RejectsAbsurdSizesFromTheLargeSizeHeader) {

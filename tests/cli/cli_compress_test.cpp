@@ -168,5 +168,18 @@ TEST_F(CliCompress, AFailedExtractionKeepsTheArchiveAndSaysWhy) {
     EXPECT_TRUE(files::IsLhaArchive(*this / "r/a.LZH"));
 }
 
+// An archive restored as a.LZH that holds a member a.LZH: the member can only get its name once
+// the archive it comes out of is gone, and nothing may be overwritten on the way.
+TEST_F(CliCompress, AnArchiveWhoseMemberHasItsOwnNameIsExtractedAnyway) {
+    std::filesystem::create_directory(*this / "inner");
+    WriteFile(*this / "inner/a.LZH", "the member, not an archive");
+    ASSERT_TRUE(archiver::AddFile(*this / "in/a.LZH", *this / "inner/a.LZH").ok());
+    ASSERT_EQ(Cli({"encrypt", "--self", "--out-dir", "out", "in/a.LZH"}).exit_code, 0);
+    const auto result = Restore({"--extract", "--out-dir", "r", "out/a.AN"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(Listing("r"), std::vector<std::string>{"a.LZH"});
+    EXPECT_EQ(ReadFile(*this / "r/a.LZH"), "the member, not an archive");
+}
+
 }  // namespace
 }  // namespace morvik

@@ -126,6 +126,21 @@ TEST_F(IntegrityTagTest, AnotherCodeWithTheSameCheckStringLeavesNothingBehind) {
     EXPECT_TRUE(OutputEmpty());
 }
 
+TEST(IntegrityTagMark, OnlyTheExactMarkCountsAsIncomplete) {
+    Header header = BuildHeader(kCode, "data.txt");
+    const std::size_t offset = *TagOffset(kCode, "data.txt");
+    auto put = [&](const std::array<std::uint8_t, kTagSize>& tag) {
+        std::copy(tag.begin(), tag.end(), header.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
+    put(EncodeIncompleteTag());
+    EXPECT_EQ(ReadTag(header, kCode).state, TagState::kIncomplete);
+    // The mark is both fields all ones; a real length with the CRC all ones is a real tag.
+    put(EncodeTag({~std::uint64_t{0}, 0x12345678}));
+    EXPECT_EQ(ReadTag(header, kCode).state, TagState::kPresent);
+    put(EncodeTag({42, ~std::uint32_t{0}}));
+    EXPECT_EQ(ReadTag(header, kCode).state, TagState::kPresent);
+}
+
 struct DamageCase {
     const char* name;
     void (*damage)(std::string& file);
@@ -151,7 +166,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"DamagedTagLength",
                                  [](std::string& f) { f[keys::kCheckPrefixLength + 6] ^= 1; }},
                       DamageCase{"DamagedTagCrc",
-                                 [](std::string& f) { f[keys::kCheckPrefixLength + 19] ^= 1; }}),
+                                 [](std::string& f) { f[keys::kCheckPrefixLength + 19] ^= 1; }},
+                      // What a writer leaves when it is stopped before the end: the tag it
+                      // put in with the header, still marked incomplete.
+                      DamageCase{"CutOffWhileWritten",
+                                 [](std::string& f) {
+                                     const auto tag = EncodeIncompleteTag();
+                                     f.replace(keys::kCheckPrefixLength + 1, kTagSize,
+                                               reinterpret_cast<const char*>(tag.data()), kTagSize);
+                                     f.resize(kHeaderSize + 1000);
+                                 }},
+                      DamageCase{"StoppedJustBeforeTheTag",
+                                 [](std::string& f) {
+                                     const auto tag = EncodeIncompleteTag();
+                                     f.replace(keys::kCheckPrefixLength + 1, kTagSize,
+                                               reinterpret_cast<const char*>(tag.data()), kTagSize);
+                                 }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

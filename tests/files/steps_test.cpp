@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <utility>
 
 #include "files/encrypted_header.h"
 #include "files/encryption_step.h"
@@ -143,6 +146,66 @@ TEST(EncryptionStep, TakesAnotherNameWhenTheOutputExists) {
     EXPECT_EQ(result.output_path, dir / "ANGOFILE.1");
     EXPECT_EQ(ReadFile(dir / "p.AN"), "already here");
     EXPECT_EQ(ReadFile(dir / "ANGOFILE.1").size(), kHeaderSize + 4);
+}
+
+// Runs an action at the first progress report, while the output is being written.
+class MidwayUi : public ScriptedUi {
+  public:
+    explicit MidwayUi(std::function<void()> action) : action_(std::move(action)) {}
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+        ScriptedUi::ShowProgress(done, total);
+        if (action_) {
+            std::exchange(action_, nullptr)();
+        }
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+// Large enough for a progress report before the end.
+constexpr std::size_t kPastFirstReport = (16 << 20) + 4096;
+
+TEST(EncryptionStep, TheOutputHasNoNameUntilItIsCompleteAndThenTakesAFreeOne) {
+    TempDir dir;
+    const std::string content = RandomBytes(kPastFirstReport, 7);
+    WriteFile(dir / "p", content);
+    bool seen_without_name = false;
+    MidwayUi ui([&] {
+        seen_without_name = !std::filesystem::exists(dir / "p.AN");
+        WriteFile(dir / "p.AN", "appeared meanwhile");
+    });
+    const auto result = Encrypt(ui, dir / "p", dir / "p.AN", "Key", "p");
+    EXPECT_TRUE(seen_without_name);
+    EXPECT_EQ(result.outcome, StepOutcome::kDone);
+    EXPECT_EQ(result.output_path, dir / "ANGOFILE.1");
+    EXPECT_EQ(ReadFile(dir / "p.AN"), "appeared meanwhile");
+    EXPECT_EQ(ReadFile(dir / "ANGOFILE.1").size(), kHeaderSize + content.size());
+    EXPECT_EQ(ui.Shown()[2], "notice: \"" + (dir / "p.AN") +
+                                 "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
+                                 (dir / "ANGOFILE.1") + "\"で\n作成されます。");
+    ScriptedUi restoring;
+    std::filesystem::create_directory(dir.path() / "r");
+    ASSERT_EQ(Restore(restoring, dir / "ANGOFILE.1", dir / "r", "Key").outcome, StepOutcome::kDone);
+    EXPECT_EQ(ReadFile(dir / "r/p"), content);
+}
+
+TEST(RestoreStep, AFileThatAppearsWhileRestoringIsKeptAndTheRestoreRefused) {
+    TempDir dir;
+    WriteFile(dir / "p", RandomBytes(kPastFirstReport, 8));
+    ScriptedUi encrypting;
+    ASSERT_EQ(Encrypt(encrypting, dir / "p", dir / "p.AN", "Key", "p").outcome, StepOutcome::kDone);
+    std::filesystem::create_directory(dir.path() / "r");
+    MidwayUi ui([&] { WriteFile(dir / "r/p", "appeared meanwhile"); });
+    const auto result = Restore(ui, dir / "p.AN", dir / "r", "Key");
+    EXPECT_EQ(result.outcome, StepOutcome::kRefused);
+    EXPECT_EQ(ReadFile(dir / "r/p"), "appeared meanwhile");
+    EXPECT_EQ(ui.Shown().back(), "wait off");
+    EXPECT_EQ(ui.Shown()[2], "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
+                                 (dir / "r/p") + "\"の復元はキャンセルされます。");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "r"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(EncryptionStep, RefusesUnusableCodesAndUnstorableNamesBeforeCreatingAnything) {

@@ -20,10 +20,30 @@ struct ProgramResult {
     std::string err;
 };
 
+// The test's environment with extra ("NAME=value") entries, which win over the test's own.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& added : extra) {
+            replaced = replaced || added.starts_with(name);
+        }
+        if (!replaced) {
+            env.push_back(text);
+        }
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
 // Runs program with args, standard input from `input`, in directory `cwd` (or the current
-// one), and collects its exit status and both output streams.
+// one), with extra_env added to the environment, and collects its exit status and both
+// output streams.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& input, const std::string& cwd = "") {
+                                const std::string& input, const std::string& cwd = "",
+                                const std::vector<std::string>& extra_env = {}) {
     TempDir io;
     WriteFile(io / "in", input);
     std::vector<std::string> argv_strings = {program};
@@ -44,9 +64,15 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     if (!cwd.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     }
+    std::vector<std::string> env_strings = EnvironmentWith(extra_env);
+    std::vector<char*> env;
+    for (std::string& entry : env_strings) {
+        env.push_back(entry.data());
+    }
+    env.push_back(nullptr);
     pid_t pid = 0;
     ProgramResult result;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

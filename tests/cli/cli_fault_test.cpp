@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/temp_owner.h"
+#include "cli/cli_fixture.h"
+#include "files/messages.h"
+#include "support/fault_injection.h"
+#include "support/file_size_limit.h"
+
+namespace morvik {
+namespace {
+
+using testing::Fault;
+using testing::RandomContent;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// Large enough for several writes of the steps' 1 MiB buffer.
+constexpr std::size_t kInputSize = 3 * (1 << 20) + 12345;
+
+// vembra-cli meeting a failing disk: each case makes one system call fail and checks the
+// notice, that no input was lost, and that nothing is left behind: no output, no temporary.
+class CliFault : public testing::CliFilesTest {
+  protected:
+    CliFault() : input_(RandomContent(kInputSize, 11)) {
+        std::filesystem::create_directory(*this / "tmp");
+        WriteFile(*this / "in/f.bin", input_);
+    }
+
+    testing::ProgramResult Run(const std::vector<std::string>& args, const Fault& fault,
+                               const std::string& input = "") {
+        std::vector<std::string> env = testing::FaultEnvironment(fault, report_ / "report");
+        env.push_back("TMPDIR=" + (*this / "tmp"));
+        return testing::RunCli(dir(), args, input, dir().path().string(), env);
+    }
+    testing::ProgramResult RunEncrypt(const Fault& fault, bool compress = false) {
+        std::vector<std::string> args = {"encrypt", "--self", "--out-dir", "out", "in/f.bin"};
+        if (compress) {
+            args.insert(args.begin() + 2, "--compress");
+        }
+        return Run(args, fault);
+    }
+    testing::ProgramResult RunRestore(const Fault& fault) {
+        return Run({"restore", "--out-dir", "r", "out/f.AN"}, fault,
+                   std::string(testing::kOwnerPassword) + "\n");
+    }
+    void MakeEncrypted() {
+        const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/f.bin"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        encrypted_ = ReadFile(*this / "out/f.AN");
+    }
+    int Injected() const { return testing::InjectedFaults(report_ / "report"); }
+
+    // Hidden temporaries anywhere in the test's directory.
+    std::vector<std::string> HiddenTemporaries() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir().path())) {
+            if (entry.path().filename().string().starts_with(base::kHiddenTempPrefix)) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+    void ExpectCleanState() {
+        EXPECT_EQ(ReadFile(*this / "in/f.bin"), input_) << "the input changed";
+        EXPECT_TRUE(Listing("tmp").empty());
+        EXPECT_TRUE(HiddenTemporaries().empty());
+    }
+
+    std::string input_;
+    std::string encrypted_;
+    testing::TempDir report_;
+};
+
+struct FaultCase {
+    const char* label;
+    Fault fault;
+    std::string message = {};
+};
+
+const std::string kWriteFailed(files::kWriteFailed);
+
+TEST_F(CliFault, AFailingOutputIsReportedAndLeavesNoFileUnderItsName) {
+    // The header is written before any data: its failure is a plain file error.
+    const std::string header_error = "out/f.AN: " + std::string(std::strerror(EIO));
+    const FaultCase cases[] = {
+        {"the header's write", {.call = "write", .path = "/out/"}, header_error},
+        {"a data write", {.call = "write", .nth = 3, .path = "/out/"}, kWriteFailed},
+        {"a full disk",
+         {.call = "write", .nth = 2, .all = true, .error = ENOSPC, .path = "/out/"},
+         kWriteFailed},
+        {"the tag's pwrite", {.call = "pwrite", .path = "/out/"}, kWriteFailed},
+        {"close", {.call = "close", .path = "/out/"}, kWriteFailed},
+        {"naming", {.call = "linkat", .path = "f.AN"}, kWriteFailed},
+        {"write, no O_TMPFILE",
+         {.call = "write", .nth = 2, .path = "/out/", .no_tmpfile = true},
+         kWriteFailed},
+        {"close, no O_TMPFILE",
+         {.call = "close", .path = "/out/", .no_tmpfile = true},
+         kWriteFailed},
+        {"naming, no O_TMPFILE",
+         {.call = "renameat2", .path = "f.AN", .no_tmpfile = true},
+         kWriteFailed},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(report_ / "report");
+        const auto result = RunEncrypt(c.fault);
+        EXPECT_GE(Injected(), 1) << "the fault was never met";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(Listing("out").empty());
+        ExpectCleanState();
+    }
+}
+
+TEST_F(CliFault, AFullDiskEndsTheEncryptionWithTheNotice) {
+    testing::ProgramResult result;
+    {
+        const testing::FileSizeLimit limit(1 << 20);
+        result = RunEncrypt({});
+    }
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find(kWriteFailed), std::string::npos) << result.err;
+    EXPECT_TRUE(Listing("out").empty());
+    ExpectCleanState();
+}
+
+TEST_F(CliFault, AFailingRestoreLeavesTheEncryptedFileAndNoRestoredFile) {
+    MakeEncrypted();
+    struct RestoreCase {
+        const char* label;
+        Fault fault;
+        std::string message;
+    };
+    const std::string read_error = "out/f.AN: " + std::string(std::strerror(EIO));
+    const RestoreCase cases[] = {
+        {"a data write", {.call = "write", .nth = 2, .path = "/r/"}, kWriteFailed},
+        {"close", {.call = "close", .path = "/r/"}, kWriteFailed},
+        {"naming", {.call = "linkat", .path = "f.bin"}, kWriteFailed},
+        {"naming, no O_TMPFILE",
+         {.call = "renameat2", .path = "f.bin", .no_tmpfile = true},
+         kWriteFailed},
+        {"reading the header", {.call = "read", .path = "/out/f.AN"}, read_error},
+        {"reading the data", {.call = "read", .nth = 3, .path = "/out/f.AN"}, read_error},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(report_ / "report");
+        const auto result = RunRestore(c.fault);
+        EXPECT_GE(Injected(), 1) << "the fault was never met";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(Listing("r").empty());
+        EXPECT_EQ(ReadFile(*this / "out/f.AN"), encrypted_);
+        ExpectCleanState();
+    }
+}
+
+TEST_F(CliFault, AFailingTemporaryArchiveEndsThatFileAndIsRemoved) {
+    const std::string reason = std::strerror(EIO);
+    const FaultCase cases[] = {
+        {"its write", {.call = "pwrite", .nth = 2, .path = "vembra-cli-"}},
+        {"its fsync", {.call = "fsync", .path = "vembra-cli-"}},
+        {"its rename", {.call = "renameat2", .path = "vembra-cli-"}},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(report_ / "report");
+        std::filesystem::remove_all(*this / "out");
+        std::filesystem::create_directory(*this / "out");
+        const auto result = RunEncrypt(c.fault, /*compress=*/true);
+        EXPECT_GE(Injected(), 1) << "the fault was never met";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+        EXPECT_TRUE(Listing("out").empty());
+        ExpectCleanState();
+    }
+}
+
+TEST_F(CliFault, AFailingSettingsWriteKeepsTheOldFile) {
+    const std::string before = ReadFile(*this / "vembra.ini");
+    const FaultCase cases[] = {
+        {"its write", {.call = "write", .path = base::kHiddenTempPrefix.data()}},
+        {"its fsync", {.call = "fsync", .path = base::kHiddenTempPrefix.data()}},
+        {"its rename", {.call = "renameat", .path = "vembra.ini"}},
+        {"a full disk",
+         {.call = "write", .all = true, .error = ENOSPC, .path = base::kHiddenTempPrefix.data()}},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(report_ / "report");
+        const auto result = Run({"register", "--force"}, c.fault, "another password\n");
+        EXPECT_GE(Injected(), 1) << "the fault was never met";
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("the settings file cannot be written"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(ReadFile(*this / "vembra.ini"), before);
+        ExpectCleanState();
+    }
+}
+
+// Where the file system has no unnamed files, hidden temporaries stand in, and the run that
+// writes next into their directory removes those whose process is gone.
+TEST_F(CliFault, WithoutUnnamedFilesHiddenTemporariesWorkAndStaleOnesAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    std::string gone_tag = base::OwnerTag();
+    gone_tag.replace(gone_tag.rfind('-', gone_tag.size() - 2) + 1, std::string::npos,
+                     std::to_string(child) + "-");
+    const std::string stale = std::string(base::kHiddenTempPrefix) + gone_tag + "0123456789ab";
+    const std::string alive = base::NewTemporaryName(base::kHiddenTempPrefix);
+    WriteFile(*this / ("out/" + stale), "left by a killed run");
+    WriteFile(*this / ("out/" + alive), "still being written by this process");
+
+    const Fault no_tmpfile{.no_tmpfile = true};
+    const auto encrypted = RunEncrypt(no_tmpfile);
+    ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
+    EXPECT_EQ(Listing("out"), (std::vector<std::string>{alive, "f.AN"}));
+    std::filesystem::remove(*this / ("out/" + alive));
+
+    const auto restored = RunRestore(no_tmpfile);
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_EQ(ReadFile(*this / "r/f.bin"), input_);
+    ExpectCleanState();
+}
+
+}  // namespace
+}  // namespace morvik
