@@ -1,18 +1,29 @@
-// Adding a file: a new archive is assembled in a temporary file beside the old one (other
-// members copied byte for byte, a member of the same name left out, the new member and the
-// end marker appended), flushed to disk and renamed into place. Until that rename the old
-// archive is untouched, so any failure leaves it as it was.
+// Adding a file. A new archive is written as a temporary file beside its name and renamed to
+// it, never over a file that appeared meanwhile. An existing archive is extended in place:
+// the new member goes over the end marker, and on any failure the bytes it overwrote and the
+// old length are put back, so the members already there stay as they were. Only replacing a
+// member of the same name rewrites the archive: the other members are copied byte for byte
+// into a temporary, which is flushed to disk and renamed over the old archive.
+//
+// The layout that the last add found or left (where the end is, which names are there) is
+// kept with the archive's identity, so that a batch of adds to one archive costs each add
+// what its own member costs, not a walk over every member before it.
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "archiver/archive_error.h"
+#include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_header_writer.h"
@@ -26,8 +37,10 @@ namespace morvik::archiver {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes per copy of old members
-constexpr std::uint8_t kEndMarker = 0x00;
 constexpr std::size_t kMaxTempStem = 200;  // bytes of the archive's name in the temporary's
+// Bytes after the last member (end marker and junk) that an in-place add keeps in memory to
+// put back on failure. More junk than that is dropped by rewriting the archive instead.
+constexpr std::uint64_t kMaxKeptTail = 64 * 1024;
 
 [[noreturn]] void Fail(ArchiveStatus status, const std::string& path, const std::string& why) {
     throw ArchiveError(status, path + ": " + why);
@@ -66,13 +79,15 @@ class TemporaryArchive {
 
     int fd() const { return fd_.get(); }
 
-    // Makes the data durable, then puts the file at the archive's name: over the old archive
-    // when extending, and never over a file that appeared meanwhile when creating.
+    // Puts the file at the archive's name: over the old archive when replacing, and never
+    // over a file that appeared meanwhile when creating. Replacing flushes the data first, so
+    // that a crash cannot leave the name without the old archive or a whole new one. A new
+    // archive is not flushed: whoever deletes an original after adding it flushes the archive.
     void Commit(mode_t mode) {
         if (::fchmod(fd_.get(), mode) != 0) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot set permissions", errno);
         }
-        if (::fsync(fd_.get()) != 0 || !fd_.Close()) {
+        if ((replace_ && ::fsync(fd_.get()) != 0) || !fd_.Close()) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot write the archive",
                       errno);
         }
@@ -84,11 +99,13 @@ class TemporaryArchive {
                       errno);
         }
         path_.clear();
-        // The rename itself reaches the disk with the directory.
-        base::UniqueFd dir(
-            ::open(keys::DirectoryOf(archive_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.valid()) {
-            ::fsync(dir.get());
+        if (replace_) {
+            // The rename itself reaches the disk with the directory.
+            base::UniqueFd dir(::open(keys::DirectoryOf(archive_path_).c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (dir.valid()) {
+                ::fsync(dir.get());
+            }
         }
     }
 
@@ -128,39 +145,122 @@ void CopyBytes(const OldArchive& old, std::uint64_t from, std::uint64_t size, in
 // Copies every old member except those named `name`; returns the bytes written.
 std::uint64_t CopyOtherMembers(const OldArchive& old, std::span<const std::uint8_t> name, int out,
                                const std::string& archive_path) {
+    // The caller has read the layout: the archive is known to be whole.
     const auto size = static_cast<std::uint64_t>(old.st.st_size);
-    if (size == 0) {
-        return 0;  // an empty file is an archive without members
-    }
-    std::uint8_t first = 0;
-    if (base::PreadFully(old.fd.get(), &first, 1, 0) != 1) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
-    }
-    if (first == kEndMarker && size > 1) {
-        // Just an end marker is an empty archive; anything more is not ours to replace.
-        Fail(ArchiveStatus::kBadArchive, archive_path, "this is not an LHA archive");
-    }
     std::vector<std::uint8_t> buffer(kCopyChunk);
     ArchiveScanner scanner(old.fd.get(), size);
     ScannedMember m;
     std::uint64_t written = 0;
-    for (;;) {
-        const ScanStatus s = scanner.Next(m);
-        if (s == ScanStatus::kEnd) {
-            return written;
-        }
-        if (s == ScanStatus::kError) {
-            Fail(ArchiveStatus::kBadArchive, archive_path,
-                 scanner.count() == 0 ? "this is not an LHA archive (" + scanner.error() + ")"
-                                      : "the archive is damaged (" + scanner.error() + ")");
-        }
+    while (scanner.Next(m) == ScanStatus::kMember) {
         if (MemberHasName(m.header, name)) {
             continue;
         }
         CopyBytes(old, m.offset, m.header.member_size(), out, archive_path, buffer);
         written += m.header.member_size();
     }
+    if (!scanner.error().empty()) {
+        Fail(ArchiveStatus::kBadArchive, archive_path, "the archive changed while being read");
+    }
+    return written;
 }
+
+// What tells one state of an archive file from another: any write through any descriptor
+// changes the size or the change time.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtime_s = 0, mtime_ns = 0;  // seconds and nanoseconds
+    std::int64_t ctime_s = 0, ctime_ns = 0;
+
+    explicit FileIdentity(const struct stat& st)
+        : dev(st.st_dev),
+          ino(st.st_ino),
+          size(st.st_size),
+          mtime_s(st.st_mtim.tv_sec),
+          mtime_ns(st.st_mtim.tv_nsec),
+          ctime_s(st.st_ctim.tv_sec),
+          ctime_ns(st.st_ctim.tv_nsec) {}
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The layout of the archive added to last, as this process left it. An add takes it out
+// while it works and gives it back on success, so a failure or another program's change
+// leaves nothing stale behind.
+class LayoutMemory {
+  public:
+    std::optional<ArchiveLayout> Take(const FileIdentity& id) {
+        std::lock_guard lock(mutex_);
+        std::optional<ArchiveLayout> found;
+        if (known_ && known_->first == id) {
+            found = std::move(known_->second);
+        }
+        known_.reset();
+        return found;
+    }
+    void Keep(const FileIdentity& id, ArchiveLayout&& layout) {
+        std::lock_guard lock(mutex_);
+        known_.emplace(id, std::move(layout));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::optional<std::pair<FileIdentity, ArchiveLayout>> known_;
+};
+
+LayoutMemory& Memory() {
+    static LayoutMemory memory;
+    return memory;
+}
+
+// A second look before a remembered layout is trusted, in case another program rewrote the
+// archive within one tick of the file system's clock: the last member's header must still be
+// there, byte for byte, followed by the end marker or the end of the file.
+bool LayoutStillHolds(int fd, const ArchiveLayout& layout) {
+    if (layout.members == 0) {
+        return false;  // nothing to check against; reading it again costs nothing
+    }
+    std::vector<std::uint8_t> bytes(layout.last_header.size());
+    if (base::PreadFully(fd, bytes.data(), bytes.size(), layout.last_member_at) !=
+            static_cast<ssize_t>(bytes.size()) ||
+        bytes != layout.last_header) {
+        return false;
+    }
+    std::uint8_t after = 0;
+    return layout.file_size == layout.append_at ||
+           (base::PreadFully(fd, &after, 1, layout.append_at) == 1 && after == 0x00);
+}
+
+// Puts back what an in-place add overwrote, unless the add completed.
+class Rollback {
+  public:
+    Rollback(int fd, std::uint64_t at, std::vector<std::uint8_t> saved, std::uint64_t old_size)
+        : fd_(fd), at_(at), saved_(std::move(saved)), old_size_(old_size) {}
+    ~Rollback() {
+        if (!armed_) {
+            return;
+        }
+        // The saved bytes go back where they were, mostly over blocks the file still has.
+        // Should that fail, cutting the file after the old members leaves them readable:
+        // every reader accepts a missing end marker.
+        const bool restored =
+            saved_.empty() || base::PwriteAll(fd_, saved_.data(), saved_.size(), at_);
+        [[maybe_unused]] const int rc =
+            ::ftruncate(fd_, static_cast<off_t>(restored ? old_size_ : at_));
+    }
+    Rollback(const Rollback&) = delete;
+    Rollback& operator=(const Rollback&) = delete;
+
+    void Disarm() { armed_ = false; }
+
+  private:
+    int fd_;
+    std::uint64_t at_;
+    std::vector<std::uint8_t> saved_;
+    std::uint64_t old_size_;
+    bool armed_ = true;
+};
 
 std::uint32_t ClampUnixTime(time_t t) {
     if (t < 0) {
@@ -172,7 +272,23 @@ std::uint32_t ClampUnixTime(time_t t) {
     return static_cast<std::uint32_t>(t);
 }
 
-void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress) {
+struct Source {
+    base::UniqueFd fd;
+    struct stat st {};
+    std::vector<std::uint8_t> name;
+};
+
+MemberSource AsMemberSource(const Source& source, const std::string& file_path) {
+    MemberSource src;
+    src.fd = source.fd.get();
+    src.path = file_path;
+    src.name = source.name;
+    src.mtime = ClampUnixTime(source.st.st_mtim.tv_sec);
+    src.size = static_cast<std::uint64_t>(source.st.st_size);
+    return src;
+}
+
+Source OpenSource(const std::string& file_path) {
     const std::string base = keys::GetFileTitlePart(file_path);
     if (base.empty() || base == "." || base == "..") {
         Fail(ArchiveStatus::kBadInput, file_path, "this is not a file name");
@@ -180,80 +296,175 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     if (base.size() > kMaxNameBytes) {
         Fail(ArchiveStatus::kBadInput, file_path, "the file name is too long for an LHA archive");
     }
-    if (keys::GetFileTitlePart(archive_path).empty()) {
-        Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
-    }
-    base::UniqueFd source(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) {
+    Source source;
+    source.name.assign(base.begin(), base.end());
+    source.fd.Reset(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.fd.valid()) {
         FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", errno);
     }
-    struct stat source_st {};
-    if (::fstat(source.get(), &source_st) != 0) {
+    if (::fstat(source.fd.get(), &source.st) != 0) {
         FailErrno(ArchiveStatus::kBadInput, file_path, "cannot read the file", errno);
     }
-    if (!S_ISREG(source_st.st_mode)) {
+    if (!S_ISREG(source.st.st_mode)) {
         Fail(ArchiveStatus::kBadInput, file_path, "this is not a regular file");
     }
-    if (static_cast<std::uint64_t>(source_st.st_size) > 0xFFFFFFFFu) {
+    if (static_cast<std::uint64_t>(source.st.st_size) > 0xFFFFFFFFu) {
         Fail(ArchiveStatus::kBadInput, file_path,
              "the file is too large for an LHA archive (4 GiB or more)");
     }
+    return source;
+}
 
-    OldArchive old;
-    old.fd.Reset(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
-    const bool exists = old.fd.valid();
-    if (!exists && errno != ENOENT) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", errno);
-    }
-    if (exists) {
-        if (::fstat(old.fd.get(), &old.st) != 0) {
-            FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
-        }
-        if (!S_ISREG(old.st.st_mode)) {
-            Fail(ArchiveStatus::kBadArchive, archive_path, "this is not a regular file");
-        }
-        if (old.st.st_dev == source_st.st_dev && old.st.st_ino == source_st.st_ino) {
-            Fail(ArchiveStatus::kBadInput, file_path, "an archive cannot be added to itself");
-        }
-    }
-
-    TemporaryArchive temp(archive_path, exists);
-    const std::vector<std::uint8_t> name(base.begin(), base.end());
-    std::uint64_t offset = exists ? CopyOtherMembers(old, name, temp.fd(), archive_path) : 0;
-
-    MemberSource src;
-    src.fd = source.get();
-    src.path = file_path;
-    src.name = name;
-    src.mtime = ClampUnixTime(source_st.st_mtim.tv_sec);
-    src.size = static_cast<std::uint64_t>(source_st.st_size);
+void CreateArchive(const std::string& archive_path, const Source& source,
+                   const std::string& file_path, const Progress& progress) {
+    TemporaryArchive temp(archive_path, false);
     MemberTarget target;
     target.fd = temp.fd();
     target.path = archive_path;
-    target.offset = offset;
-    offset += WriteMember(src, target, progress).size;
+    WriteMember(AsMemberSource(source, file_path), target, progress);
+    temp.Commit(0666 & ~base::CurrentUmask());
+}
 
-    if (!base::PwriteAll(temp.fd(), &kEndMarker, 1, offset)) {
+// Replaces the member of the same name, or drops junk too long to keep: a new archive of the
+// other members and the new one.
+void RewriteArchive(const std::string& archive_path, const OldArchive& old, const Source& source,
+                    const std::string& file_path, const Progress& progress) {
+    TemporaryArchive temp(archive_path, true);
+    MemberTarget target;
+    target.fd = temp.fd();
+    target.path = archive_path;
+    target.offset = CopyOtherMembers(old, source.name, temp.fd(), archive_path);
+    WriteMember(AsMemberSource(source, file_path), target, progress);
+    temp.Commit(old.st.st_mode & 07777);
+}
+
+void AppendInPlace(const std::string& archive_path, const OldArchive& old, ArchiveLayout layout,
+                   const Source& source, const std::string& file_path, const Progress& progress) {
+    const std::uint64_t at = layout.append_at;
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(layout.file_size - at));
+    if (!tail.empty() && base::PreadFully(old.fd.get(), tail.data(), tail.size(), at) !=
+                             static_cast<ssize_t>(tail.size())) {
+        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
+    }
+    Rollback rollback(old.fd.get(), at, std::move(tail), layout.file_size);
+    MemberTarget target;
+    target.fd = old.fd.get();
+    target.path = archive_path;
+    target.offset = at;
+    const WrittenMember w = WriteMember(AsMemberSource(source, file_path), target, progress);
+    struct stat now {};
+    if (::fstat(old.fd.get(), &now) != 0) {
+        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot read the archive", errno);
+    }
+    rollback.Disarm();
+    layout.last_member_at = at;
+    layout.last_header = w.header;
+    layout.append_at = at + w.size;
+    layout.file_size = layout.append_at + 1;
+    ++layout.members;
+    layout.replaceable_names.emplace(source.name.begin(), source.name.end());
+    Memory().Keep(FileIdentity(now), std::move(layout));
+}
+
+void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress) {
+    if (keys::GetFileTitlePart(archive_path).empty()) {
+        Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
+    }
+    const Source source = OpenSource(file_path);
+
+    OldArchive old;
+    old.fd.Reset(::open(archive_path.c_str(), O_RDWR | O_CLOEXEC));
+    bool writable = old.fd.valid();
+    if (!writable && errno == ENOENT) {
+        CreateArchive(archive_path, source, file_path, progress);
+        return;
+    }
+    if (!writable && errno == EACCES) {
+        // A read-only archive in a folder we may write is still replaced by a new one.
+        old.fd.Reset(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    if (!old.fd.valid()) {
+        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", errno);
+    }
+    if (::fstat(old.fd.get(), &old.st) != 0) {
+        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
+    }
+    if (!S_ISREG(old.st.st_mode)) {
+        Fail(ArchiveStatus::kBadArchive, archive_path, "this is not a regular file");
+    }
+    if (old.st.st_dev == source.st.st_dev && old.st.st_ino == source.st.st_ino) {
+        Fail(ArchiveStatus::kBadInput, file_path, "an archive cannot be added to itself");
+    }
+    // Two adds to one archive at once would write over each other's member.
+    if (::flock(old.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            Fail(ArchiveStatus::kWriteFailed, archive_path,
+                 "the archive is being changed by another program");
+        }
+        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot lock the archive", errno);
+    }
+    struct stat named {};
+    if (::stat(archive_path.c_str(), &named) != 0 || named.st_dev != old.st.st_dev ||
+        named.st_ino != old.st.st_ino) {
+        Fail(ArchiveStatus::kWriteFailed, archive_path,
+             "the archive was replaced while it was being opened");
+    }
+
+    std::optional<ArchiveLayout> layout = Memory().Take(FileIdentity(old.st));
+    if (layout && !LayoutStillHolds(old.fd.get(), *layout)) {
+        layout.reset();
+    }
+    if (!layout) {
+        layout = ReadArchiveLayout(old.fd.get(), static_cast<std::uint64_t>(old.st.st_size),
+                                   archive_path);
+    }
+    if (!writable || layout->HasMemberNamed(source.name) ||
+        layout->file_size - layout->append_at > kMaxKeptTail) {
+        RewriteArchive(archive_path, old, source, file_path, progress);
+        return;
+    }
+    AppendInPlace(archive_path, old, std::move(*layout), source, file_path, progress);
+    if (!old.fd.Close()) {
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", errno);
     }
-    const mode_t mode = exists ? (old.st.st_mode & 07777) : (0666 & ~base::CurrentUmask());
-    temp.Commit(mode);
 }
 
 }  // namespace
 
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
                       const Progress& progress) {
+    // An exception from progress is how the caller stops the add: once the archive is back
+    // as it was, it goes on to the caller.
+    bool stopped = false;
+    Progress watched;
+    if (progress) {
+        watched = [&](std::uint64_t done, std::uint64_t total) {
+            try {
+                progress(done, total);
+            } catch (...) {
+                stopped = true;
+                throw;
+            }
+        };
+    }
     try {
-        Add(archive_path, file_path, progress);
+        Add(archive_path, file_path, watched);
         return {};
-    } catch (const ArchiveError& e) {
-        return {static_cast<int>(e.status()), e.what()};
-    } catch (const std::bad_alloc&) {
-        return {static_cast<int>(ArchiveStatus::kWriteFailed), archive_path + ": out of memory"};
-    } catch (const std::exception& e) {
-        // From the progress callback or the compressor; the temporary is gone already.
-        return {static_cast<int>(ArchiveStatus::kWriteFailed), archive_path + ": " + e.what()};
+    } catch (...) {
+        if (stopped) {
+            throw;
+        }
+        try {
+            throw;
+        } catch (const ArchiveError& e) {
+            return {static_cast<int>(e.status()), e.what()};
+        } catch (const std::bad_alloc&) {
+            return {static_cast<int>(ArchiveStatus::kWriteFailed),
+                    archive_path + ": out of memory"};
+        } catch (const std::exception& e) {
+            // From the compressor; what the add wrote is undone already.
+            return {static_cast<int>(ArchiveStatus::kWriteFailed), archive_path + ": " + e.what()};
+        }
     }
 }
 

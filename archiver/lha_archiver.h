@@ -29,8 +29,12 @@ using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Adds the file at file_path to the LHA archive at archive_path under the file's bare name,
 // creating the archive when it is missing or extending it (a member of the same name is
-// replaced). The archive is written through a temporary file in its directory and a rename,
-// so a failure leaves an existing archive as it was.
+// replaced). A failure leaves an existing archive as it was, and so does an exception thrown
+// by progress (the way to stop an add), which then reaches the caller. A new archive appears
+// under its name only once complete; an existing one is extended in place, in time that
+// grows with the new file, not with the archive (replacing a member rewrites it through a
+// temporary file and a rename). Only a replacement is flushed to stable storage: flush the
+// archive before deleting an original that went into it.
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
                       const Progress& progress = {});
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -16,8 +17,10 @@ namespace morvik::archiver {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;         // bytes per read of the file
+constexpr std::size_t kMinReadChunk = 4096;                      // bytes
 constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;  // bytes between reports
 constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint8_t kEndMarker = 0x00;
 
 [[noreturn]] void ReadFailed(const MemberSource& source, int error_number) {
     throw ArchiveError(ArchiveStatus::kBadInput, source.path + ": cannot read the file (" +
@@ -46,8 +49,9 @@ struct MemberData {
 // Collects compressed bytes and writes them to the archive in large pieces.
 class ArchiveSink : public ByteSink {
   public:
-    ArchiveSink(const MemberTarget& target, std::uint64_t at) : target_(target), at_(at) {
-        buffer_.reserve(kSinkBuffer);
+    ArchiveSink(const MemberTarget& target, std::uint64_t at, std::uint64_t expected)
+        : target_(target), at_(at) {
+        buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kSinkBuffer)));
     }
 
     void Write(const std::uint8_t* data, std::size_t n) override {
@@ -80,7 +84,10 @@ class ArchiveSink : public ByteSink {
 // chunk with its offset in the file and answers false to stop early; then so does this.
 template <typename Use>
 bool ReadChunks(const MemberSource& source, const Progress& progress, MemberData& d, Use use) {
-    std::vector<std::uint8_t> buffer(kReadChunk);
+    // A small file fits in one read, with a byte to spare to see its end; a small buffer
+    // keeps adding many small files from costing a megabyte of page faults each.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(source.size + 1, kMinReadChunk, kReadChunk)));
     std::uint64_t next_report = kProgressStep;
     for (;;) {
         const ssize_t got = base::ReadFully(source.fd, buffer.data(), buffer.size());
@@ -111,7 +118,7 @@ bool ReadChunks(const MemberSource& source, const Progress& progress, MemberData
 // output has reached the file's expected size, since it can then no longer be smaller.
 MemberData WriteCompressed(const MemberSource& source, const MemberTarget& target,
                            std::uint64_t data_at, const Progress& progress) {
-    ArchiveSink sink(target, data_at);
+    ArchiveSink sink(target, data_at, source.size);
     Lh5Encoder encoder(sink);
     MemberData d;
     const bool finished =
@@ -186,15 +193,24 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
         w.crc = stored.crc;
     }
 
+    // The end marker goes after the data, and anything beyond it (compressed output given up
+    // on, what followed the old end marker) is cut off. Only then does the header replace the
+    // byte at target.offset, which was the old end marker or lay past the old end of the file
+    // and so read as 0x00: until that one write the archive ends where it ended before.
+    const std::uint64_t end = data_at + w.packed;
+    if (!base::PwriteAll(target.fd, &kEndMarker, 1, end) ||
+        ::ftruncate(target.fd, static_cast<off_t>(end + 1)) != 0) {
+        WriteFailed(target, errno);
+    }
     fields.method = w.method;
     fields.packed_size = w.packed;
     fields.original_size = w.original;
     fields.file_crc = w.crc;
-    const std::vector<std::uint8_t> header = BuildLevel2Header(fields);
-    if (!base::PwriteAll(target.fd, header.data(), header.size(), target.offset)) {
+    w.header = BuildLevel2Header(fields);
+    if (!base::PwriteAll(target.fd, w.header.data(), w.header.size(), target.offset)) {
         WriteFailed(target, errno);
     }
-    w.size = header.size() + w.packed;
+    w.size = w.header.size() + w.packed;
     if (progress) {
         progress(w.original, w.original);
     }

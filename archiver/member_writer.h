@@ -17,7 +17,8 @@ struct MemberSource {
     std::uint64_t size = 0;          // expected size, for progress
 };
 
-// Where the member goes: the temporary archive, open for writing at `offset`.
+// Where the member goes: the archive, open for reading and writing, at `offset`: the end of
+// its last member. What lies there (the end marker, junk after it) is overwritten.
 struct MemberTarget {
     int fd = -1;
     std::string path;  // the archive's name, for messages
@@ -30,11 +31,16 @@ struct WrittenMember {
     std::uint32_t original = 0;  // bytes of the file
     std::uint32_t packed = 0;
     std::uint16_t crc = 0;
+    std::vector<std::uint8_t> header;  // as written
 };
 
-// Writes one complete level-2 member (header, then data) for source at target.offset. The
-// data is compressed with -lh5- and streamed; when it would not be smaller than the file
-// (and for an empty file), the member is rewritten stored (-lh0-). Throws ArchiveError.
+// Writes one complete level-2 member (header, then data) for source at target.offset,
+// followed by the end marker, which ends the file. The data is compressed with -lh5- and
+// streamed; when it would not be smaller than the file (and for an empty file), the member is
+// rewritten stored (-lh0-). The header is written last, in one write, over the byte at
+// target.offset: should the process die before, readers still stop there, at a 0x00 byte.
+// size in the result counts the member alone, without the end marker. Throws ArchiveError;
+// the caller restores what it overwrote.
 WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target,
                           const Progress& progress);
 

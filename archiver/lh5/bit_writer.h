@@ -39,6 +39,10 @@ class BitWriter {
 
     // Bytes handed to the sink so far.
     std::uint64_t bytes_written() const { return written_; }
+    // Bits put so far, handed over or not.
+    std::uint64_t bits_put() const {
+        return (written_ + used_) * 8 + static_cast<unsigned>(count_);
+    }
 
   private:
     void Drain();

@@ -22,6 +22,13 @@ SymbolCounts CountsOf(std::span<const LzSymbol> symbols) {
 constexpr std::size_t kMaxBorrowedSymbols = 64;
 
 bool LongEnoughToEnd(const SymbolCounts& counts) {
+    // With two C symbols in use each symbol costs a bit at least, after the 16-bit count: a
+    // bound that spares building the tables for all but short or one-symbol blocks.
+    if (16 + std::uint64_t{counts.symbols} >= BlockSplitter::kMinLastBlockBits &&
+        std::count_if(counts.c.begin(), counts.c.end(), [](std::uint32_t n) { return n != 0; }) >=
+            2) {
+        return true;
+    }
     return BlockBits(counts) >= BlockSplitter::kMinLastBlockBits;
 }
 
@@ -86,6 +93,9 @@ void BlockSplitter::Finish(std::span<const std::uint8_t> tail) {
     if (!block_.empty() && !LongEnoughToEnd(block_counts_)) {
         LengthenLastBlock(tail);
     }
+    if (!block_.empty()) {
+        AvoidFinalMatchOnByteBoundary(tail);
+    }
     if (!held_.empty()) {
         WriteBlock(out_, held_, held_counts_);
         held_.clear();
@@ -130,6 +140,43 @@ void BlockSplitter::LengthenLastBlock(std::span<const std::uint8_t> tail) {
         }
     }
     block_counts_ = CountsOf(block_);
+}
+
+void BlockSplitter::AvoidFinalMatchOnByteBoundary(std::span<const std::uint8_t> tail) {
+    const LzSymbol last = block_.back();
+    if (last.code < 256) {
+        return;
+    }
+    const std::uint64_t end_bits =
+        out_.bits_put() + (held_.empty() ? 0 : BlockBits(held_counts_)) + BlockBits(block_counts_);
+    if (end_bits % 8 != 0) {
+        return;
+    }
+    // The match one byte shorter, then its last byte as a literal (three literals for the
+    // shortest match). A block that cannot take the extra symbols is left as it is.
+    const std::size_t length = static_cast<std::size_t>(last.code) - 253;
+    if (block_.size() + kMinMatch > kMaxBlockSymbols) {
+        return;
+    }
+    assert(tail.size() >= length);
+    const std::uint8_t* const bytes = tail.data() + tail.size() - length;
+    block_.pop_back();
+    if (length > kMinMatch) {
+        block_.push_back({static_cast<std::uint16_t>(MatchSymbol(length - 1)), last.offset});
+        block_.push_back({bytes[length - 1], 0});
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            block_.push_back({bytes[i], 0});
+        }
+    }
+    const SymbolCounts recoded = CountsOf(block_);
+    if (!LongEnoughToEnd(recoded)) {
+        // Not expected (the block now holds a literal and a match); keep what libarchive reads.
+        block_.resize(block_.size() - (length > kMinMatch ? 2 : length));
+        block_.push_back(last);
+        return;
+    }
+    block_counts_ = recoded;
 }
 
 }  // namespace morvik::archiver::lh5

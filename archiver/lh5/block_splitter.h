@@ -16,6 +16,8 @@ namespace morvik::archiver::lh5 {
 // libarchive only reads a block whose start lies at least 64 bits before the end of the
 // stream (it refills its 64-bit bit cache whole and gives up otherwise), so the last block
 // is kept back until the end and, if it would come out shorter, rebuilt to be long enough.
+// jlha loses the last match of a stream whose bits end exactly on a byte boundary, so such a
+// match is recoded to end the stream on a literal.
 class BlockSplitter {
   public:
     explicit BlockSplitter(BitWriter& out);
@@ -42,6 +44,7 @@ class BlockSplitter {
     // Hands a finished block over; the previous one, held back until now, is written.
     void Complete(std::vector<LzSymbol>& symbols, const SymbolCounts& counts);
     void LengthenLastBlock(std::span<const std::uint8_t> tail);
+    void AvoidFinalMatchOnByteBoundary(std::span<const std::uint8_t> tail);
 
     BitWriter& out_;
     std::vector<LzSymbol> block_;  // the block being gathered

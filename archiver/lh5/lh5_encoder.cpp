@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 #include "archiver/lh5/bit_writer.h"
 #include "archiver/lh5/block_splitter.h"
 #include "archiver/lh5/parse_pool.h"
+#include "base/processors.h"
 
 namespace morvik::archiver {
 
@@ -49,8 +49,7 @@ class Lh5Encoder::Impl {
 };
 
 unsigned Lh5Encoder::DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, kMaxDefaultThreads);
+    return std::clamp(base::UsableProcessors(), 1u, kMaxDefaultThreads);
 }
 
 Lh5Encoder::Lh5Encoder(ByteSink& sink) : Lh5Encoder(sink, DefaultThreads()) {}

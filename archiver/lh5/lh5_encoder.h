@@ -45,7 +45,8 @@ class Lh5Encoder {
     // bytes compress that far; store those as -lh0-.
     static constexpr std::uint64_t kMinReadablePackedSize = 8;
 
-    // Threads the one-argument constructor uses: the machine's cores, at most 8.
+    // Threads the one-argument constructor uses: the processors the calling thread may use
+    // (its affinity mask and its cgroup's CPU limit), at most 8.
     static unsigned DefaultThreads();
 
   private:

@@ -35,7 +35,8 @@ class MatchFinder {
     // Room for data, in bytes.
     explicit MatchFinder(std::size_t capacity);
 
-    // Replaces the buffer's contents with data (at most the capacity) and empties the chains.
+    // Replaces the buffer's contents with data (at most the capacity) and empties the chains,
+    // in time that grows with the old data's size when that was small.
     void Load(std::span<const std::uint8_t> data);
 
     const std::uint8_t* data() const { return buffer_.data(); }

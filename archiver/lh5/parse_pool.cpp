@@ -52,7 +52,15 @@ ParsePool::ParsePool(unsigned threads, BlockSplitter& blocks)
     filling_->input.reserve(kJobBytes);
 }
 
+std::unique_ptr<ParsePool::Parser>& ParsePool::SpareParser() {
+    thread_local std::unique_ptr<Parser> spare;
+    return spare;
+}
+
 ParsePool::~ParsePool() {
+    if (inline_parser_ && !SpareParser()) {
+        SpareParser() = std::move(inline_parser_);
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -102,6 +110,9 @@ void ParsePool::Submit(bool last) {
 
     // A single job (a small input) is not worth starting threads for.
     if (threads_ == 1 || (last && workers_.empty())) {
+        if (!inline_parser_) {
+            inline_parser_ = std::move(SpareParser());
+        }
         if (!inline_parser_) {
             inline_parser_ = std::make_unique<Parser>();
         }

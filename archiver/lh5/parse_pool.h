@@ -45,6 +45,9 @@ class ParsePool {
     void Drain(bool wait_all);
     void WorkerLoop();
     void StartWorkers();
+    // The parser that the calling thread keeps between pools: building one (tables of about
+    // 0.4 MiB) costs more than parsing a small member.
+    static std::unique_ptr<Parser>& SpareParser();
 
     const unsigned threads_;
     BlockSplitter& blocks_;

@@ -9,10 +9,6 @@
 // Each timing is the best of N runs (default 3). The corpus goes into a temporary directory
 // that is removed at the end unless --keep is given.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +24,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using morvik::bench::BestInTurns;
+using morvik::bench::FreshDir;
+using morvik::bench::HasTool;
+using morvik::bench::Run;
+using morvik::bench::RunOnce;
+using morvik::bench::SameContent;
+using morvik::bench::SizeOf;
 
 constexpr std::uint64_t kMiB = 1u << 20;
 // Corpus classes (bytes): about 100 MiB in all.
@@ -44,115 +47,6 @@ constexpr std::uint64_t kMemorySmall = 8 * kMiB;
 constexpr std::uint64_t kMemoryLarge = 96 * kMiB;
 constexpr double kMemoryLimitMiB = 64.0;
 constexpr double kMemoryGrowthMiB = 4.0;  // allowed difference between the two sizes
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    double peak_mib = 0;
-};
-
-// Runs argv without a shell; stdout goes to out_path when given, otherwise to /dev/null.
-Run RunOnce(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::string& out_path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.empty() ? "/dev/null" : out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return run;
-    }
-    int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-    return run;
-}
-
-// One program to time: how to run it, and how to reset its output before each run.
-struct Job {
-    std::vector<std::string> argv;
-    std::string cwd;
-    std::string out_path;
-    std::function<void()> prepare;
-};
-
-// Best of `runs` for each job. The jobs take turns, run by run, so that a passing change in
-// the machine's load does not fall on one program only.
-std::vector<Run> BestInTurns(int runs, const std::vector<Job>& jobs) {
-    std::vector<Run> best(jobs.size());
-    std::vector<bool> failed(jobs.size(), false);
-    for (int i = 0; i < runs; ++i) {
-        for (std::size_t k = 0; k < jobs.size(); ++k) {
-            if (failed[k]) {
-                continue;
-            }
-            if (jobs[k].prepare) {
-                jobs[k].prepare();
-            }
-            const Run r = RunOnce(jobs[k].argv, jobs[k].cwd, jobs[k].out_path);
-            if (!r.ok) {
-                failed[k] = true;
-                best[k] = r;
-            } else if (!best[k].ok || r.seconds < best[k].seconds) {
-                best[k] = r;
-            }
-        }
-    }
-    return best;
-}
-
-// Byte-for-byte comparison of two files, through small buffers.
-bool SameContent(const fs::path& a, const fs::path& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) {
-        return false;
-    }
-    std::vector<char> ba(kMiB), bb(kMiB);
-    for (;;) {
-        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (fa.gcount() != fb.gcount() ||
-            std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0) {
-            return false;
-        }
-        if (fa.gcount() == 0) {
-            return true;
-        }
-    }
-}
-
-bool HasTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t at = 0;
-    while (at <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(at, end - at)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
-}
 
 bool LooksLikeText(const std::vector<char>& head) {
     return std::find(head.begin(), head.end(), '\0') == head.end();
@@ -241,19 +135,8 @@ void Tile(const fs::path& source, const fs::path& path, std::uint64_t n) {
     }
 }
 
-std::uint64_t SizeOf(const fs::path& p) {
-    std::error_code ec;
-    const auto s = fs::file_size(p, ec);
-    return ec ? 0 : s;
-}
-
 double MBps(std::uint64_t bytes, double seconds) {
     return seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
-}
-
-void FreshDir(const fs::path& p) {
-    fs::remove_all(p);
-    fs::create_directories(p);
 }
 
 struct ClassResult {

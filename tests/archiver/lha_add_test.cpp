@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 #include "base/posix_io.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::archiver {
 namespace {
@@ -250,6 +254,168 @@ TEST(LhaAdd, ReportsProgressUpToTheFileSize) {
         }
     }
     EXPECT_EQ(calls.back().first, data.size());
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+// Extending writes the new member where the end marker was, in the same file; replacing a
+// member rewrites the archive into a new one.
+TEST(LhaAdd, ExtendsInPlaceAndRewritesOnlyToReplace) {
+    TempDir dir;
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+        WriteFileBytes(dir / name, testing::TextBytes(3000, static_cast<std::uint32_t>(name[1])));
+    }
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());
+    const Bytes before = ReadFileBytes(dir / "a.lzh");
+    const ino_t inode = InodeOf(dir / "a.lzh");
+
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "three.txt").ok());
+    const Bytes after = ReadFileBytes(dir / "a.lzh");
+    EXPECT_EQ(InodeOf(dir / "a.lzh"), inode);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end() - 1, after.begin()));
+    EXPECT_EQ(List(dir / "a.lzh").names,
+              (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
+
+    WriteFileBytes(dir / "one.txt", ToBytes("shorter now"));
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    EXPECT_NE(InodeOf(dir / "a.lzh"), inode);
+    const Listed l = List(dir / "a.lzh");
+    EXPECT_EQ(l.names, (std::vector<std::string>{"two.txt", "three.txt", "one.txt"}));
+    EXPECT_EQ(l.headers[2].original_size, 11u);
+    EXPECT_TRUE(l.ends_with_marker);
+}
+
+// Thrown by a progress callback to stop an add, as the command layer's "stop" does.
+struct StopRequested : std::runtime_error {
+    StopRequested() : std::runtime_error("stop") {}
+};
+
+enum class Failure { kFileSizeLimit, kSourceVanished, kStoppedEarly, kStoppedAtTheEnd };
+
+struct BatchFailure {
+    const char* label;
+    Failure failure;
+    bool replaces;  // the failing file has the name of a member already there
+};
+
+// One add in the middle of a batch fails; the archive is as it was before it, byte for byte,
+// and the batch goes on: the adds after it land behind the earlier members.
+TEST(LhaAdd, AFailedAddInABatchLeavesTheArchiveAsItWas) {
+    const BatchFailure cases[] = {
+        {"file size limit while extending", Failure::kFileSizeLimit, false},
+        {"file size limit while replacing", Failure::kFileSizeLimit, true},
+        {"file vanished", Failure::kSourceVanished, false},
+        {"stopped during the data", Failure::kStoppedEarly, false},
+        {"stopped during the data of a replacement", Failure::kStoppedEarly, true},
+        {"stopped after the last byte", Failure::kStoppedAtTheEnd, false},
+    };
+    for (const BatchFailure& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::vector<std::string> names;
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            WriteFileBytes(dir / name, testing::TextBytes(2000 + 100 * i, i));
+            ASSERT_TRUE(AddFile(dir / "a.lzh", dir / name).ok());
+            names.push_back(name);
+        }
+        const Bytes before = ReadFileBytes(dir / "a.lzh");
+        const std::string failing = c.replaces ? "f1.txt" : "big.bin";
+        // Incompressible, and long enough for progress reports during its data.
+        WriteFileBytes(dir / failing, testing::RandomBytes(9u << 20, 7));
+
+        const std::string source = dir / failing;
+        switch (c.failure) {
+            case Failure::kFileSizeLimit: {
+                const morvik::testing::FileSizeLimit limit(before.size() + (1u << 20));
+                const ArchiveResult r = AddFile(dir / "a.lzh", source);
+                EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kWriteFailed)) << r.reason;
+                break;
+            }
+            case Failure::kSourceVanished: {
+                ::unlink(source.c_str());
+                const ArchiveResult r = AddFile(dir / "a.lzh", source);
+                EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kBadInput)) << r.reason;
+                break;
+            }
+            case Failure::kStoppedEarly:
+            case Failure::kStoppedAtTheEnd: {
+                const bool at_end = c.failure == Failure::kStoppedAtTheEnd;
+                int calls = 0;
+                EXPECT_THROW(AddFile(dir / "a.lzh", source,
+                                     [&](std::uint64_t done, std::uint64_t total) {
+                                         ++calls;
+                                         if (!at_end || done == total) {
+                                             throw StopRequested();
+                                         }
+                                     }),
+                             StopRequested);
+                EXPECT_TRUE(at_end ? calls > 1 : calls == 1) << calls;
+                break;
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), before);
+        for (const std::string& entry : testing::ListDir(dir.path())) {
+            EXPECT_NE(entry[0], '.') << "a temporary file was left behind";
+        }
+
+        // The batch goes on; the file that failed can be added again, once.
+        WriteFileBytes(dir / "after.txt", ToBytes("added after the failure"));
+        WriteFileBytes(dir / failing, ToBytes("smaller this time"));
+        ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "after.txt").ok());
+        ASSERT_TRUE(AddFile(dir / "a.lzh", dir / failing).ok());
+        std::vector<std::string> expected = names;
+        if (c.replaces) {
+            expected.erase(std::find(expected.begin(), expected.end(), failing));
+        }
+        expected.push_back("after.txt");
+        expected.push_back(failing);
+        const Listed l = List(dir / "a.lzh");
+        EXPECT_EQ(l.names, expected);
+        EXPECT_TRUE(l.ends_with_marker);
+    }
+}
+
+TEST(LhaAdd, AStoppedAddMakesNoNewArchive) {
+    TempDir dir;
+    WriteFileBytes(dir / "big.bin", testing::RandomBytes(9u << 20, 8));
+    EXPECT_THROW(AddFile(dir / "a.lzh", dir / "big.bin",
+                         [](std::uint64_t, std::uint64_t) { throw StopRequested(); }),
+                 StopRequested);
+    EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"big.bin"});
+}
+
+// What an add remembers of an archive must not outlive a change by another program, even one
+// that keeps the archive's size.
+TEST(LhaAdd, SeesChangesByOthersBetweenAdds) {
+    TempDir dir;
+    WriteFileBytes(dir / "one.txt", ToBytes("data"));
+    WriteFileBytes(dir / "two.txt", ToBytes("more"));
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    const Bytes ours = ReadFileBytes(dir / "a.lzh");
+
+    // Same size, same inode, another name: "two.txt" is now in the archive.
+    const Bytes rebuilt = testing::BuildArchive({testing::StoredFile("two.txt", ToBytes("data"))});
+    ASSERT_EQ(rebuilt.size(), ours.size());
+    {
+        base::UniqueFd fd(::open((dir / "a.lzh").c_str(), O_WRONLY));
+        ASSERT_TRUE(base::PwriteAll(fd.get(), rebuilt.data(), rebuilt.size(), 0));
+    }
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());
+    EXPECT_EQ(List(dir / "a.lzh").names, std::vector<std::string>{"two.txt"});
+
+    // A longer archive written over it.
+    WriteFileBytes(dir / "a.lzh",
+                   testing::BuildArchive({testing::StoredFile("x.txt", ToBytes("x")),
+                                          testing::StoredFile("y.txt", ToBytes("y"))}));
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    EXPECT_EQ(List(dir / "a.lzh").names, (std::vector<std::string>{"x.txt", "y.txt", "one.txt"}));
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // Compatibility with independent LHA tools, both ways: archives we write must be accepted
-// and extracted byte for byte by lhasa, bsdtar and 7z; archives from jlha must be extended by
-// our add and extracted by our extract, and then still list every member in each tool.
+// and extracted byte for byte by lhasa, bsdtar, 7z and jlha, also after an add that failed,
+// was stopped or was killed half way; archives from jlha must be extended by our add and
+// extracted by our extract, and then still list every member in each tool.
 // The tools come from the test set-up (scripts/install-deps.sh); under CI=true a missing one
 // fails the test.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "archiver/archiver_test_support.h"
 #include "archiver/external_tool.h"
 #include "archiver/lha_archiver.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::archiver {
 namespace {
@@ -36,6 +41,17 @@ Files SampleFiles() {
         {"repetitive.dat", testing::RepeatedBytes(600000, "0123456789abcdef")},
         {"\xe8\xa1\xa8\xe7\xa4\xba.txt", ToBytes("non-ASCII name\n")},
     };
+}
+
+// Streams that end at every bit alignment, with a match or a literal: jlha drops a last match
+// that ends exactly on a byte boundary.
+Files StreamEndFiles() {
+    Files files;
+    files["a300.txt"] = testing::RepeatedBytes(300, "a");
+    for (std::uint32_t i = 0; i < 24; ++i) {
+        files["end" + std::to_string(i) + ".txt"] = testing::TextBytes(700 + 53 * i, 40 + i);
+    }
+    return files;
 }
 
 void MakeDir(const std::string& path) {
@@ -68,12 +84,43 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+bool IsAscii(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// jlha reads names as Latin-1: a non-ASCII name comes out garbled. Every file must still come
+// out with its content, and every ASCII name exactly.
+void ExpectSameFilesFromJlha(const std::string& dir, const Files& files) {
+    const std::vector<std::string> names = ListDir(dir);
+    ASSERT_EQ(names.size(), files.size()) << "jlha x";
+    std::vector<Bytes> unmatched;
+    for (const auto& [name, data] : files) {
+        if (IsAscii(name)) {
+            EXPECT_TRUE(ReadFileBytes(dir + "/" + name) == data) << "jlha x: " << name;
+        } else {
+            unmatched.push_back(data);
+        }
+    }
+    for (const std::string& name : names) {
+        if (files.count(name) == 0) {
+            const auto it =
+                std::find(unmatched.begin(), unmatched.end(), ReadFileBytes(dir + "/" + name));
+            EXPECT_NE(it, unmatched.end()) << "jlha x: " << name;
+            if (it != unmatched.end()) {
+                unmatched.erase(it);
+            }
+        }
+    }
+}
+
 TEST(LhaCompat, OurArchivesPassEveryValidatorAndExtractByteForByte) {
     MORVIK_REQUIRE_TOOL(lhasa, "lhasa");
     MORVIK_REQUIRE_TOOL(bsdtar, "bsdtar");
     MORVIK_REQUIRE_TOOL(sevenzip, "7z");
+    MORVIK_REQUIRE_TOOL(jlha, "jlha");
     TempDir work;
-    const Files files = SampleFiles();
+    Files files = SampleFiles();
+    files.merge(StreamEndFiles());
     MakeDir(work / "in");
     WriteAll(work / "in", files);
     const std::string archive = work / "ours.lzh";
@@ -106,6 +153,101 @@ TEST(LhaCompat, OurArchivesPassEveryValidatorAndExtractByteForByte) {
     const auto seven_x = RunTool({sevenzip, "x", "-o" + (work / "7z"), archive});
     EXPECT_EQ(seven_x.exit_code, 0) << seven_x.output;
     ExpectSameFiles(work / "7z", files, "7z x");
+
+    // jlha's own test checks no CRC: compare what it extracts.
+    MakeDir(work / "jlha");
+    const auto jlha_x = RunTool({jlha, "x", archive}, work / "jlha");
+    EXPECT_EQ(jlha_x.exit_code, 0) << jlha_x.output;
+    ExpectSameFilesFromJlha(work / "jlha", files);
+}
+
+// Every reader gets back exactly these files from the archive.
+void ExpectEveryReaderExtracts(const std::string& archive, const Files& files,
+                               const std::string& work, const std::string& label) {
+    SCOPED_TRACE(label);
+    const std::string lhasa = testing::FindTool("lhasa");
+    const std::string bsdtar = testing::FindTool("bsdtar");
+    const std::string sevenzip = testing::FindTool("7z");
+    const std::string jlha = testing::FindTool("jlha");
+    const auto lhasa_t = RunTool({lhasa, "t", archive});
+    EXPECT_EQ(lhasa_t.exit_code, 0) << lhasa_t.output;
+    EXPECT_EQ(Count(lhasa_t.output, "Tested"), files.size()) << lhasa_t.output;
+    const auto seven_t = RunTool({sevenzip, "t", archive});
+    EXPECT_EQ(seven_t.exit_code, 0) << seven_t.output;
+
+    const std::string out = work + "/" + label;
+    MakeDir(out);
+    for (const char* reader : {"lhasa", "bsdtar", "7z", "jlha"}) {
+        const std::string dir = out + "/" + reader;
+        MakeDir(dir);
+        const std::string r = reader;
+        const auto run = r == "lhasa"    ? RunTool({lhasa, "x", archive}, dir)
+                         : r == "bsdtar" ? RunTool({bsdtar, "-xf", archive, "-C", dir})
+                         : r == "7z"     ? RunTool({sevenzip, "x", "-o" + dir, archive})
+                                         : RunTool({jlha, "x", archive}, dir);
+        EXPECT_EQ(run.exit_code, 0) << reader << ": " << run.output;
+        ExpectSameFiles(dir, files, reader);
+    }
+}
+
+// Adds big.bin to the archive in a child process that dies once the first progress report
+// comes, with part of the member's data written: what a crash or a kill leaves.
+void AddAndDieHalfWay(const std::string& archive, const std::string& file) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        AddFile(archive, file, [](std::uint64_t, std::uint64_t) { ::_exit(0); });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not die half way";
+}
+
+// One add in a batch fails, is stopped or is killed: the members before it stay readable by
+// every reader, and the batch can go on.
+TEST(LhaCompat, EarlierMembersSurviveAFailedStoppedOrKilledAdd) {
+    MORVIK_REQUIRE_TOOL(lhasa, "lhasa");
+    MORVIK_REQUIRE_TOOL(bsdtar, "bsdtar");
+    MORVIK_REQUIRE_TOOL(sevenzip, "7z");
+    MORVIK_REQUIRE_TOOL(jlha, "jlha");
+    TempDir work;
+    MakeDir(work / "in");
+    Files files = {
+        {"first.txt", testing::TextBytes(3000, 51)},
+        {"second.bin", testing::RandomBytes(2000, 52)},
+        {"third.txt", testing::TextBytes(150000, 53)},
+    };
+    WriteAll(work / "in", files);
+    const std::string archive = work / "batch.lzh";
+    for (const auto& entry : files) {
+        ASSERT_TRUE(AddFile(archive, work / ("in/" + entry.first)).ok());
+    }
+    // Incompressible and large: progress is reported while its data is being written.
+    WriteFileBytes(work / "big.bin", testing::RandomBytes(9u << 20, 54));
+
+    {
+        const morvik::testing::FileSizeLimit limit(ReadFileBytes(archive).size() + (2u << 20));
+        const ArchiveResult r = AddFile(archive, work / "big.bin");
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kWriteFailed)) << r.reason;
+    }
+    ExpectEveryReaderExtracts(archive, files, work.path(), "after a full disk");
+
+    struct Stop {};
+    EXPECT_THROW(
+        AddFile(archive, work / "big.bin", [](std::uint64_t, std::uint64_t) { throw Stop(); }),
+        Stop);
+    ExpectEveryReaderExtracts(archive, files, work.path(), "after a stop");
+
+    AddAndDieHalfWay(archive, work / "big.bin");
+    ASSERT_GT(ReadFileBytes(archive).size(), std::size_t{1} << 20) << "nothing was written";
+    ExpectEveryReaderExtracts(archive, files, work.path(), "after a kill");
+
+    // The next add drops what the killed one left behind.
+    files["after.txt"] = ToBytes("added after all that\n");
+    WriteAll(work / "in", files);
+    ASSERT_TRUE(AddFile(archive, work / "in/after.txt").ok());
+    ExpectEveryReaderExtracts(archive, files, work.path(), "after the next add");
 }
 
 struct JlhaLevel {

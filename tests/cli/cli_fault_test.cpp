@@ -165,8 +165,8 @@ TEST_F(CliFault, AFailingRestoreLeavesTheEncryptedFileAndNoRestoredFile) {
 TEST_F(CliFault, AFailingTemporaryArchiveEndsThatFileAndIsRemoved) {
     const std::string reason = std::strerror(EIO);
     const FaultCase cases[] = {
+        // A new archive is not flushed (nothing is deleted after it), so there is no fsync.
         {"its write", {.call = "pwrite", .nth = 2, .path = "vembra-cli-"}},
-        {"its fsync", {.call = "fsync", .path = "vembra-cli-"}},
         {"its rename", {.call = "renameat2", .path = "vembra-cli-"}},
     };
     for (const FaultCase& c : cases) {

@@ -46,6 +46,8 @@ void ExpectDecodes(const std::vector<LzSymbol>& symbols) {
     const auto strict = testing::StrictDecode(sink.bytes, original.size());
     ASSERT_TRUE(strict.ok) << strict.error;
     EXPECT_GE(strict.last_block_bits, 64u);
+    // jlha drops a last match that ends exactly on a byte boundary.
+    EXPECT_FALSE(strict.ends_with_match && strict.data_bits % 8 == 0) << strict.data_bits;
     const auto decoded = testing::DecodeWithLibarchive(testing::WrapMember(sink.bytes, original));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_TRUE(decoded.data == original);
@@ -93,6 +95,25 @@ TEST(BlockSplitter, RunAfterVariedDataIsNotSplitIntoATinyBlock) {
     }
     symbols.insert(symbols.end(), 3 * BlockSplitter::kChunkSymbols, kLongestRepeat);
     ExpectDecodes(symbols);
+}
+
+TEST(BlockSplitter, NoStreamEndsWithAMatchOnAByteBoundary) {
+    // Literals move the end of the stream through every bit alignment; each stream ends in a
+    // match of one of these lengths (the shortest one is recoded as literals).
+    std::mt19937 rng(7);
+    for (const std::uint16_t last :
+         {std::uint16_t{256}, std::uint16_t{257}, std::uint16_t{300}, std::uint16_t{509}}) {
+        for (std::size_t literals = 1; literals <= 40; ++literals) {
+            SCOPED_TRACE("last code " + std::to_string(last) + ", literals " +
+                         std::to_string(literals));
+            std::vector<LzSymbol> symbols;
+            for (std::size_t i = 0; i < literals; ++i) {
+                symbols.push_back({static_cast<std::uint16_t>(rng() % 256), 0});
+            }
+            symbols.push_back({last, 0});
+            ExpectDecodes(symbols);
+        }
+    }
 }
 
 }  // namespace

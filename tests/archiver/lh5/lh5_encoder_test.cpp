@@ -1,11 +1,13 @@
 #include "archiver/lh5/lh5_encoder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archiver/lh5/lzh_member.h"
@@ -232,6 +234,31 @@ TEST(Lh5Encoder, ASinkFailureReachesTheCaller) {
             },
             std::runtime_error);
     }
+}
+
+// std::thread::hardware_concurrency counts the machine's processors; under taskset -c 0 the
+// encoder must still start one thread only.
+TEST(Lh5Encoder, DefaultThreadsFollowTheAffinityMask) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &own)) {
+        ++first;
+    }
+    unsigned pinned = 0;
+    bool set = false;
+    std::thread t([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        set = ::sched_setaffinity(0, sizeof one, &one) == 0;
+        pinned = Lh5Encoder::DefaultThreads();
+    });
+    t.join();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_LE(Lh5Encoder::DefaultThreads(), static_cast<unsigned>(CPU_COUNT(&own)));
 }
 
 TEST(LzhMemberWrapper, ReproducesAndDecodesJlhaVectorV1) {

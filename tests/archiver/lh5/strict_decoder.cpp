@@ -192,6 +192,7 @@ StrictDecoded StrictDecode(std::span<const std::uint8_t> packed, std::size_t ori
             const Code p = ReadLengthTable(in, 4, 14, false, "P");
             for (unsigned k = 0; k < n; ++k) {
                 const int sym = c.Decode(in);
+                result.ends_with_match = sym >= 256;
                 if (sym < 256) {
                     result.data.push_back(static_cast<std::uint8_t>(sym));
                 } else {
@@ -220,6 +221,7 @@ StrictDecoded StrictDecode(std::span<const std::uint8_t> packed, std::size_t ori
             ++result.blocks;
             result.last_block_bits = in.size() - block_start;
         }
+        result.data_bits = in.pos();
         if (in.size() - in.pos() >= 8) {
             throw Bad("bytes left after the data");
         }

@@ -22,6 +22,8 @@ struct StrictDecoded {
     std::size_t longest_match = 0;    // bytes
     std::size_t farthest_match = 0;   // distance in bytes
     std::size_t last_block_bits = 0;  // from the start of the last block to the end
+    std::size_t data_bits = 0;        // of the blocks, without the padding of the last byte
+    bool ends_with_match = false;     // the last symbol is a match
 };
 
 StrictDecoded StrictDecode(std::span<const std::uint8_t> packed, std::size_t original_size);
