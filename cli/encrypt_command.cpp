@@ -82,12 +82,11 @@ int RunEncrypt(CliContext& context) {
         }
         request.code = *code;
     } else {
-        const std::string owner = context.profile.Get(settings::kOwnerCode);
-        if (owner.empty()) {
-            ui.Notice(files::kNoOwnerCode);
+        const std::optional<std::string> owner = RegisteredOwnerCode(context, ui);
+        if (!owner) {
             return kExitFailed;
         }
-        request.code = owner;
+        request.code = *owner;
     }
     if (!IsOutputDirectory(request.output_dir, ui)) {
         return kExitFailed;

@@ -32,11 +32,11 @@ int RunRestore(CliContext& context) {
 
     StderrUi ui(context.err, StderrUi::IsTerminal(context.err));
     // Only the owner restores, and only with the password of the registered code.
-    const std::string owner_code = context.profile.Get(settings::kOwnerCode);
-    if (owner_code.empty()) {
-        ui.Notice(files::kNoOwnerCode);
+    const std::optional<std::string> owner = RegisteredOwnerCode(context, ui);
+    if (!owner) {
         return kExitFailed;
     }
+    const std::string& owner_code = *owner;
     const std::optional<std::string> password = ReadPassword(context.in, context.err);
     if (!password) {
         return kExitFailed;

@@ -1,6 +1,5 @@
 #include "files/block_stream.h"
 
-#include <sched.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -24,6 +23,7 @@
 
 #include "base/crc32.h"
 #include "base/posix_io.h"
+#include "base/processors.h"
 #include "files/block_schedule.h"
 #include "files/file_error.h"
 #include "keys/block_transform.h"
@@ -221,16 +221,6 @@ struct Chunk {
     bool last = false;
 };
 
-// Processors this process may run on (its affinity mask), at least 1.
-unsigned UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
-        return 1;
-    }
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-}
-
 struct MappedRange {
     std::uint64_t start;  // the descriptor's offset
     std::uint64_t end;    // the file's size
@@ -241,7 +231,7 @@ struct MappedRange {
 // processor.
 std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || UsableProcessors() < 2) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || base::UsableProcessors() < 2) {
         return std::nullopt;
     }
     const off_t start = ::lseek(fd, 0, SEEK_CUR);

@@ -249,7 +249,13 @@ void CFrmVwDlg::SetPathLabel(const std::string& dir) {
     shown_dir_ = dir;
     QWidget* label = controls_.Item(res::IDC_PATH_LABEL);
     label->setProperty(kPathProperty, QByteArray(dir.data(), static_cast<qsizetype>(dir.size())));
-    static_cast<QLabel*>(label)->setText(ShowName(dir));
+    // A path longer than the label keeps its start and its end, where the directory's own name
+    // is; the whole path is in the tool tip (the commands read it from the property above).
+    auto* path_label = static_cast<QLabel*>(label);
+    const QString shown = ShowName(dir);
+    path_label->setText(
+        path_label->fontMetrics().elidedText(shown, Qt::ElideMiddle, path_label->width()));
+    path_label->setToolTip(shown);
 }
 
 void CFrmVwDlg::StorePath() {

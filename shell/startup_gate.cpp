@@ -1,6 +1,7 @@
 #include "shell/startup_gate.h"
 
 #include "dialogs/password_register_dialog.h"
+#include "dialogs/settings_notice.h"
 #include "dialogs/startup_password_dialog.h"
 #include "framework/resource_text.h"
 #include "keys/key_code.h"
@@ -22,7 +23,14 @@ bool PasswordMatches(const std::string& password_cp932, const std::string& owner
 
 std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
                                            framework::MessageBoxes& message_boxes) {
-    const std::string owner = profile.Get(settings::kOwnerCode);
+    // A file that cannot be read says nothing about a registered code: registering over it
+    // would fail anyway, and must not look like a first start.
+    const settings::StringRead read = profile.Read(settings::kOwnerCode);
+    if (!read.ok) {
+        dialogs::ReportSettingsRead(read.reason, profile, message_boxes);
+        return std::nullopt;
+    }
+    const std::string& owner = read.value;
     if (owner.empty()) {
         message_boxes.Show(MessageKind::kNotice, ResourceString(res::IDS_NO_PASSWORD_REGISTERED));
         dialogs::CPasswordRegisterDlg registration(profile, message_boxes);

@@ -169,3 +169,28 @@ TEST_F(CliEncrypt, AFailedWriteStopsTheCommandAndLeavesNoPartialFile) {
 
 }  // namespace
 }  // namespace morvik
+
+namespace morvik {
+namespace {
+
+// A settings file that cannot be read says nothing about the owner's code: the commands that
+// need it say so, rather than that no code is registered.
+TEST_F(CliEncrypt, AnUnreadableSettingsFileIsReportedAsSuch) {
+    testing::WriteFile(*this / "in/a.txt", "a");
+    std::filesystem::remove(dir().path() / "vembra.ini");
+    std::filesystem::create_directory(dir().path() / "vembra.ini");
+    const std::string prefix = "vembra-cli: " + (dir().path() / "vembra.ini").string() + ": ";
+    for (const auto& args :
+         {std::vector<std::string>{"encrypt", "--self", "--out-dir", "out", "in/a.txt"},
+          std::vector<std::string>{"restore", "--out-dir", "out", "in/a.AN"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto result = Cli(args, "password\n");
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(result.err.starts_with(prefix)) << result.err;
+        EXPECT_EQ(result.err.find(files::kNoOwnerCode), std::string::npos) << result.err;
+        EXPECT_TRUE(Listing("out").empty());
+    }
+}
+
+}  // namespace
+}  // namespace morvik

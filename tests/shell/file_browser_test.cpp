@@ -61,6 +61,20 @@ TEST_F(FileBrowserTest, WithoutPathTheViewShowsTheCurrentDirectory) {
     EXPECT_EQ(Current(), work_dir());
 }
 
+// The label is narrow; a long path shows its start and the directory's own name at its end,
+// and the commands still get the whole path.
+TEST_F(FileBrowserTest, ALongPathShowsItsEndAndStaysWholeForTheCommands) {
+    const std::string deep = tree + "/" + std::string(60, 'd') + "/the_last_directory";
+    fs::create_directories(deep);
+    Write("DEFAULT", "PATH", deep);
+    StartRegistered();
+    EXPECT_EQ(view().PathLabel(), deep);
+    const std::string shown = view().LabelText(res::IDC_PATH_LABEL).toStdString();
+    EXPECT_LT(shown.size(), deep.size());
+    EXPECT_TRUE(shown.ends_with("directory")) << shown;
+    EXPECT_TRUE(shown.starts_with(deep.substr(0, 3))) << shown;
+}
+
 TEST_F(FileBrowserTest, PathBecomesCurrentAndItsSubdirectoriesAreListedSorted) {
     Write("DEFAULT", "PATH", tree);
     StartRegistered();

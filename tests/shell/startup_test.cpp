@@ -43,6 +43,20 @@ TEST_F(StartupTest, RemovingOwnerMakesTheNextStartAFirstStart) {
     EXPECT_EQ(script.seen().front(), "box: " + Utf8(res::IDS_NO_PASSWORD_REGISTERED));
 }
 
+// A settings file that cannot be read says nothing about a registered code: the gate says why
+// and ends, rather than taking it for a first start and registering over it.
+TEST_F(StartupTest, AnUnreadableSettingsFileEndsTheStartWithItsReason) {
+    std::filesystem::create_directories(settings_path());
+    ModalScript script;
+    script.Then(Press(res::IDOK));
+    EXPECT_FALSE(Start(script));
+    QApplication::processEvents();
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_TRUE(script.seen().front().starts_with("box: ")) << script.seen().front();
+    EXPECT_NE(script.seen().front().find(settings_path()), std::string::npos);
+    EXPECT_EQ(app->main_frame(), nullptr);
+}
+
 // The start-up password against the registered code of "hello1".
 TEST_F(StartupTest, OnlyThePasswordOfTheRegisteredCodeOpensTheProgram) {
     struct Case {
