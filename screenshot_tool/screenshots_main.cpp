@@ -337,19 +337,19 @@ void RenderMainWindow(Renderer& renderer, const settings::Profile& profile,
         shell::CMainFrame frame("OwnerCode7", profile, volumes);
         frame.show();
         save(frame, "default");
-        frame.OnViewStayFront();  // drop mode on: restore first
+        frame.OnCommand(res::ID_VIEW_STAY_FRONT);  // drop mode on: restore first
         save(frame, "drop-restore");
-        frame.OnFileEncrypt();
+        frame.OnCommand(res::ID_FILE_ENCRYPT);
         save(frame, "drop-encrypt");
-        frame.OnFileSimpleEncrypt();
+        frame.OnCommand(res::ID_FILE_SIMPLE_ENCRYPT);
         save(frame, "drop-simple-encrypt");
-        frame.OnViewStayFront();
-        frame.OnViewToolBar();
+        frame.OnCommand(res::ID_VIEW_STAY_FRONT);
+        frame.OnCommand(res::ID_VIEW_TOOLBAR);
         save(frame, "no-toolbar");
-        frame.OnViewToolBar();
-        frame.OnViewStatusBar();
+        frame.OnCommand(res::ID_VIEW_TOOLBAR);
+        frame.OnCommand(res::ID_VIEW_STATUS_BAR);
         save(frame, "no-status-bar");
-        frame.OnViewStatusBar();
+        frame.OnCommand(res::ID_VIEW_STATUS_BAR);
         frame.hide();
     }
     {
