@@ -13,6 +13,7 @@
 #include "archiver/external_tool.h"
 #include "archiver/lh5/lzh_member.h"
 #include "archiver/lh5/strict_decoder.h"
+#include "archiver/lha_archiver.h"
 #include "archiver/lha_header.h"
 
 namespace morvik::archiver::lh5 {
@@ -310,6 +311,7 @@ struct HostileCase {
     Bytes stream;
     std::uint64_t declared;
     DecodeStatus status;
+    std::string why;
     std::size_t output;  // bytes the sink may have received
 };
 
@@ -320,27 +322,42 @@ std::vector<HostileCase> HostileCases() {
         return b;
     };
     std::vector<HostileCase> all;
-    const auto bad = [&all](const char* label, const Bits& b) {
-        all.push_back({label, b.bytes(), 100, DecodeStatus::kBadData, 0});
+    const std::string kBefore = "a match reaches before the start of the data";
+    const std::string kPast = "it expands past its declared size";
+    const std::string kShort = "the data ends early";
+    const auto bad = [&all](const char* label, const char* why, const Bits& b) {
+        all.push_back({label, b.bytes(), 100, DecodeStatus::kBadData, why, 0});
     };
-    bad("a block of 0 symbols", header(0).Put(0, 5).Put(0, 5).Put(0, 9).Put(1, 9).Put(0, 8));
-    bad("T over-subscribed", header(1).Put(3, 5).Length(1).Length(1).Length(1).Put(0, 2));
-    bad("T incomplete", header(1).Put(3, 5).Length(1).Length(2).Length(0).Put(0, 2));
-    bad("T of one code of length 1", header(1).Put(1, 5).Length(1));
-    bad("T length above 16", header(1).Put(1, 5).Put(0x1FFF, 13).Put(0x3FF, 10));
-    bad("T with 20 lengths", header(1).Put(20, 5));
-    bad("T single symbol 19", header(1).Put(0, 5).Put(19, 5));
-    bad("T skip past its end",
+    bad("a block of 0 symbols", "a block declares no symbols",
+        header(0).Put(0, 5).Put(0, 5).Put(0, 9).Put(1, 9).Put(0, 8));
+    bad("T over-subscribed", "a code table is over-subscribed",
+        header(1).Put(3, 5).Length(1).Length(1).Length(1).Put(0, 2));
+    bad("T incomplete", "a code table is incomplete",
+        header(1).Put(3, 5).Length(1).Length(2).Length(0).Put(0, 2));
+    bad("T of one code of length 1", "a table of one code is not in the single-symbol form",
+        header(1).Put(1, 5).Length(1));
+    bad("T length above 16", "a code length is above 16",
+        header(1).Put(1, 5).Put(0x1FFF, 13).Put(0x3FF, 10));
+    bad("T with 20 lengths", "a table has more lengths than symbols", header(1).Put(20, 5));
+    bad("T single symbol 19", "a table's single symbol is out of range",
+        header(1).Put(0, 5).Put(19, 5));
+    bad("T skip past its end", "a run of zero lengths passes its table's end",
         header(1).Put(4, 5).Length(1).Length(2).Length(2).Put(2, 2).Length(0));
-    bad("C with 511 lengths", header(1).Put(0, 5).Put(3, 5).Put(511, 9));
-    bad("C single symbol 510", header(1).Put(0, 5).Put(0, 5).Put(0, 9).Put(510, 9));
+    bad("C with 511 lengths", "a table has more lengths than symbols",
+        header(1).Put(0, 5).Put(3, 5).Put(511, 9));
+    bad("C single symbol 510", "a table's single symbol is out of range",
+        header(1).Put(0, 5).Put(0, 5).Put(0, 9).Put(510, 9));
     // T single symbol 3: every C length is 1 and costs no bits.
-    bad("C over-subscribed", header(1).Put(0, 5).Put(3, 5).Put(3, 9));
+    bad("C over-subscribed", "a code table is over-subscribed",
+        header(1).Put(0, 5).Put(3, 5).Put(3, 9));
     // T single symbol 1: every token is a run of 3 + 4 bits zeros.
-    bad("C zero run past its end", header(1).Put(0, 5).Put(1, 5).Put(5, 9).Put(15, 4));
-    bad("C run of 0 past its end", header(1).Put(0, 5).Put(2, 5).Put(19, 9).Put(0, 9));
-    bad("P with 15 lengths", header(1).Put(0, 5).Put(0, 5).Put(0, 9).Put(1, 9).Put(15, 4));
-    bad("P single symbol 14",
+    bad("C zero run past its end", "a run of zero lengths passes its table's end",
+        header(1).Put(0, 5).Put(1, 5).Put(5, 9).Put(15, 4));
+    bad("C run of 0 past its end", "a run of zero lengths passes its table's end",
+        header(1).Put(0, 5).Put(2, 5).Put(19, 9).Put(0, 9));
+    bad("P with 15 lengths", "a table has more lengths than symbols",
+        header(1).Put(0, 5).Put(0, 5).Put(0, 9).Put(1, 9).Put(15, 4));
+    bad("P single symbol 14", "a table's single symbol is out of range",
         header(1).Put(0, 5).Put(0, 5).Put(0, 9).Put(1, 9).Put(0, 4).Put(14, 4));
     {
         // A match from a P table without codes.
@@ -349,34 +366,36 @@ std::vector<HostileCase> HostileCases() {
         b.Put(257, 9).Put(1, 1).Put(0, 1).Put(255 - 20, 9).Put(1, 1);
         b.Put(1, 4).Length(0);
         b.Put(0, 1).Put(1, 1);
-        bad("a match without position codes", b);
+        bad("a match without position codes", "a symbol is read from a table without codes", b);
     }
     {
         Bits b = TwoSymbolBlock(1, 0);
         b.Put(1, 1);
-        all.push_back({"a match before any output", b.bytes(), 3, DecodeStatus::kBadReference, 0});
+        all.push_back(
+            {"a match before any output", b.bytes(), 3, DecodeStatus::kBadReference, kBefore, 0});
     }
     {
         // p = 2 with extra bit 1: distance 4 after one byte.
         Bits b = TwoSymbolBlock(2, 2);
         b.Put(0, 1).Put(1, 1).Put(1, 1);
-        all.push_back(
-            {"a match before the start of the data", b.bytes(), 4, DecodeStatus::kBadReference, 0});
+        all.push_back({"a match before the start of the data", b.bytes(), 4,
+                       DecodeStatus::kBadReference, kBefore, 0});
     }
     {
         Bits b = TwoSymbolBlock(2, 0);
         b.Put(0, 1).Put(1, 1);
-        all.push_back(
-            {"a literal past the declared size", b.bytes(), 1, DecodeStatus::kPastDeclaredSize, 1});
-        all.push_back(
-            {"a match past the declared size", b.bytes(), 2, DecodeStatus::kPastDeclaredSize, 2});
-        all.push_back(
-            {"data that ends before the declared size", b.bytes(), 5, DecodeStatus::kTruncated, 0});
+        all.push_back({"a literal past the declared size", b.bytes(), 1,
+                       DecodeStatus::kPastDeclaredSize, kPast, 1});
+        all.push_back({"a match past the declared size", b.bytes(), 2,
+                       DecodeStatus::kPastDeclaredSize, kPast, 2});
+        all.push_back({"data that ends before the declared size", b.bytes(), 5,
+                       DecodeStatus::kTruncated, kShort, 0});
     }
     {
         Bits b = TwoSymbolBlock(3, 0);
         b.Put(0, 1).Put(1, 1);
-        all.push_back({"a block that ends early", b.bytes(), 100, DecodeStatus::kTruncated, 0});
+        all.push_back(
+            {"a block that ends early", b.bytes(), 100, DecodeStatus::kTruncated, kShort, 0});
     }
     return all;
 }
@@ -387,9 +406,31 @@ TEST(Lh5Decoder, RefusesHostileStreams) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{64} << 10}) {
             const Outcome o = Decode(c.stream, c.declared, Method::kLh5, piece);
             EXPECT_EQ(o.result.status, c.status) << o.result.why;
-            EXPECT_NE(std::string(o.result.why), "");
+            EXPECT_EQ(o.result.why, c.why);
             EXPECT_LE(o.data.size(), c.output);
         }
+    }
+}
+
+// Extraction names the fault of a hostile member and leaves nothing of it behind.
+TEST(Lh5Decoder, ExtractionRefusesHostileMembersAndLeavesNothing) {
+    for (const HostileCase& c : HostileCases()) {
+        if (c.status == DecodeStatus::kPastDeclaredSize) {
+            continue;  // cut at the declared size; the CRC decides (tested with extraction)
+        }
+        SCOPED_TRACE(c.label);
+        testing::TempDir work;
+        const Bytes original(static_cast<std::size_t>(c.declared), 0);
+        testing::WriteFileBytes(work / "a.lzh", testing::WrapMember(c.stream, original));
+        testing::TempDir out;
+        const ArchiveResult r = ExtractAll(work / "a.lzh", out.path());
+        EXPECT_FALSE(r.ok());
+        const std::string expected =
+            c.status == DecodeStatus::kTruncated ? "its data is shorter than declared" : c.why;
+        EXPECT_NE(r.reason.find("data.bin: the member is damaged (" + expected + ")"),
+                  std::string::npos)
+            << r.reason;
+        EXPECT_TRUE(testing::ListDir(out.path()).empty());
     }
 }
 
