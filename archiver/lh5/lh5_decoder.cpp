@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "archiver/lh5/lh5_params.h"
@@ -66,8 +67,9 @@ struct BitBuffer {
             return false;
         }
         std::uint64_t word = 0;
-        for (int i = 0; i < 8; ++i) {
-            word = (word << 8) | pos[i];
+        std::memcpy(&word, pos, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) {
+            word = __builtin_bswap64(word);  // the stream is MSB-first
         }
         bits |= word >> count;
         pos += (63 - count) >> 3;
