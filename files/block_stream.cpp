@@ -253,6 +253,7 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
     });
 
     std::exception_ptr read_error;
+    std::exception_ptr progress_error;
     std::uint64_t done = 0;
     std::uint64_t next_report = kProgressInterval;
     for (;;) {
@@ -275,7 +276,15 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
             break;
         }
         if (progress && done >= next_report) {
-            progress(done);
+            try {
+                progress(done);
+            } catch (...) {
+                // The caller stops the work from its progress report: the reader and the
+                // writer must have ended before the exception leaves, or the process ends.
+                progress_error = std::current_exception();
+                write_chunks.Push(Chunk{nullptr, 0, true, {}});
+                break;
+            }
             next_report = done + kProgressInterval;
         }
     }
@@ -284,6 +293,9 @@ StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, Blo
     writer.join();
     if (read_error) {
         std::rethrow_exception(read_error);
+    }
+    if (progress_error) {
+        std::rethrow_exception(progress_error);
     }
     return {write_failed, read_length, crc};
 }

@@ -14,20 +14,33 @@
 
 namespace morvik::files {
 
+namespace {
+
+// Reports what ended a command. A report that fails itself (the window is gone) is dropped:
+// nothing is left to tell, and the command must still return to its caller.
+void Report(const std::function<void()>& report) {
+    try {
+        report();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
     try {
         body();
         return true;
     } catch (const Stopped&) {
-        ui.SetStatus("");
+        Report([&] { ui.SetStatus(""); });
     } catch (const FileError& error) {
-        ui.FileErrorNotice(error.path(), error.reason());
+        Report([&] { ui.FileErrorNotice(error.path(), error.reason()); });
     } catch (const std::bad_alloc&) {
-        ui.Notice(FormatMessage(kUnexpectedError, {"out of memory"}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {"out of memory"})); });
     } catch (const std::exception& error) {
-        ui.Notice(FormatMessage(kUnexpectedError, {error.what()}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {error.what()})); });
     } catch (...) {
-        ui.Notice(FormatMessage(kUnexpectedError, {"unknown error"}));
+        Report([&] { ui.Notice(FormatMessage(kUnexpectedError, {"unknown error"})); });
     }
     return false;
 }
@@ -56,13 +69,18 @@ std::string CommandRun::OwnerCodeFromSettings() {
 }
 
 bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
-                                 const std::string& just_written) {
+                                 const std::string& just_written, TempArchive* holder) {
     bool remove = rule == DeleteRule::kDelete;
     if (rule == DeleteRule::kAsk) {
         remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
     }
     if (remove) {
+        // A stop asked for meanwhile leaves every input where it is.
+        CheckStop();
         SyncToStableStorage(just_written);
+        if (holder != nullptr) {
+            holder->HoldsOnlyCopy();
+        }
         RemoveFile(path);
     }
     if (rule == DeleteRule::kAsk) {
@@ -76,6 +94,7 @@ bool CommandRun::AddToArchive(const std::string& archive, const std::string& fil
         archive, file,
         [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
     if (!result.ok()) {
+        CheckStop();  // the archiver gave up because the person stopped: no message for that
         ui.Notice(FormatMessage(kCompressionCancelled, {file}) + "\n" + result.reason);
         return false;
     }
@@ -88,6 +107,7 @@ bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::s
         restored.output_file, directory,
         [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
     if (!result.ok()) {
+        CheckStop();
         ui.StopNotice(FormatMessage(kExtractionFailed, {restored.output_path}) +
                       (result.reason.empty() ? "" : "\n" + result.reason));
         return false;
@@ -115,6 +135,7 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
             }
             return ItemOutcome::kDone;
         case StepOutcome::kRefused:
+            ui.Repaint();  // after the step's notice
             return ItemOutcome::kRefused;
         case StepOutcome::kWriteFailed:
             break;

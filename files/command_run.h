@@ -3,10 +3,12 @@
 // One run of a command or a batch: what the menu commands and the batches share. Private to
 // files/.
 
+#include <functional>
 #include <string>
 
 #include "files/file_commands.h"
 #include "files/restore_step.h"
+#include "files/temp_archive.h"
 #include "files/wait_cursor.h"
 
 namespace morvik::files {
@@ -78,8 +80,11 @@ class CommandRun {
     // or it cannot key a file.
     std::string OwnerCodeFromSettings();
     // Applies a delete rule to path. The file just written from it is flushed to stable
-    // storage first, so that no crash can lose both. true when the file was deleted.
-    bool ApplyDeleteRule(DeleteRule rule, const std::string& path, const std::string& just_written);
+    // storage first, so that no crash can lose both; an archive that holds it is marked as
+    // holding the only copy before the file goes, so that nothing the person's answer or the
+    // window does afterwards can have it removed. true when the file was deleted.
+    bool ApplyDeleteRule(DeleteRule rule, const std::string& path, const std::string& just_written,
+                         TempArchive* holder = nullptr);
     // Adds file to archive. false, after a notice with the archiver's reason, when that failed.
     bool AddToArchive(const std::string& archive, const std::string& file);
     // Unpacks a restored archive into directory; the archive goes once every member is out.

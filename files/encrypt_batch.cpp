@@ -30,6 +30,7 @@ class EncryptBatchRun {
         } else if (options_.job == EncryptJob::kSimple) {
             code_ = run_.OwnerCodeFromSettings();
             if (code_.empty()) {
+                ui_.Repaint();
                 report_.stopped = true;
                 return;
             }
@@ -52,6 +53,12 @@ class EncryptBatchRun {
 
   private:
     bool UpFront() const { return options_.input_check == InputCheck::kUpFront; }
+
+    // A notice of the batch's own; the window is repainted after every message box of a drop.
+    void Tell(std::string_view text) {
+        ui_.Notice(text);
+        ui_.Repaint();
+    }
     bool Simple() const { return options_.job == EncryptJob::kSimple; }
 
     // Runs body for one file. A file that is not there (on a command line), or not a regular
@@ -62,19 +69,21 @@ class EncryptBatchRun {
         try {
             if (UpFront() && !PathExists(path)) {
                 ui_.FileErrorNotice(path, base::ErrnoText(ENOENT));
+                ui_.Repaint();
                 ++report_.not_done;
                 return;
             }
             CheckRegularInput(path);
             body();
         } catch (const NotRegularFileError& error) {
-            ui_.Notice(error.reason());
+            Tell(error.reason());
             ++report_.not_done;
         } catch (const FileError& error) {
             if (!UpFront()) {
                 throw;
             }
             ui_.FileErrorNotice(error.path(), error.reason());
+            ui_.Repaint();
             ++report_.not_done;
         }
     }
@@ -149,11 +158,14 @@ class EncryptBatchRun {
         const std::string archive_name = keys::ReplaceExtension(name, "LZH");
         const std::string archive = JoinPath(options_.archive_dir, archive_name);
         const bool existed = !options_.archive_dir_is_private && PathExists(archive);
-        if (existed && !ui_.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
-            ui_.Notice(FormatMessage(kEncryptionCancelled, {path}));
+        if (existed) {
+            const bool add = ui_.Question(FormatMessage(kAddToExistingArchive, {archive_name}));
             ui_.Repaint();
-            ++report_.not_done;
-            return;
+            if (!add) {
+                Tell(FormatMessage(kEncryptionCancelled, {path}));
+                ++report_.not_done;
+                return;
+            }
         }
         if (!AskCode(path)) {
             return;
@@ -167,18 +179,19 @@ class EncryptBatchRun {
         // Checked before anything is packed or deleted: a name the file cannot hold would leave
         // an archive that nothing encrypts, possibly holding the only copy of the file.
         if (CheckStoredName(code_, archive_name) != StoredNameProblem::kNone) {
-            ui_.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
+            Tell(FormatMessage(kNameCannotBeStored, {archive_name}));
             ++report_.not_done;
             return;
         }
         ui_.SetStatus(FormatMessage(kCompressing, {path}));
         TempArchive temp(archive, existed);
         if (!run_.AddToArchive(archive, path)) {
+            ui_.Repaint();
             ++report_.not_done;
             return;
         }
-        if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
-            temp.HoldsOnlyCopy();
+        if (Simple()) {
+            run_.ApplyDeleteRule(options_.delete_rule, path, archive, &temp);
         }
         const ItemOutcome outcome =
             run_.EncryptItem(archive, archive_name, options_.output_dir, name, code_);
@@ -197,7 +210,9 @@ class EncryptBatchRun {
             return keys::GetFileTitlePart(*options_.archive_name);
         }
         ArchiveNameDialogData dialog;
-        if (ui_.RunArchiveNameDialog(dialog, options_.archive_dir) != DialogResult::kOk) {
+        const DialogResult result = ui_.RunArchiveNameDialog(dialog, options_.archive_dir);
+        ui_.Repaint();
+        if (result != DialogResult::kOk) {
             return std::nullopt;
         }
         return keys::GetFileTitlePart(dialog.m_strArchiveName);
@@ -214,12 +229,12 @@ class EncryptBatchRun {
         std::set<std::string> names;
         for (const std::string& path : present) {
             if (IsLhaArchive(path) || IsEncryptedFile(path)) {
-                ui_.Notice(kBatchStopped);
+                Tell(kBatchStopped);
                 return {};
             }
             const std::string name = keys::GetFileTitlePart(path);
             if (!names.insert(name).second) {
-                ui_.Notice(FormatMessage(kDuplicateMember, {path, name}));
+                Tell(FormatMessage(kDuplicateMember, {path, name}));
                 return {};
             }
         }
@@ -254,7 +269,7 @@ class EncryptBatchRun {
             return;
         }
         if (CheckStoredName(code_, *name) != StoredNameProblem::kNone) {
-            ui_.Notice(FormatMessage(kNameCannotBeStored, {*name}));
+            Tell(FormatMessage(kNameCannotBeStored, {*name}));
             report_.stopped = true;
             return;
         }
@@ -268,7 +283,7 @@ class EncryptBatchRun {
             bool stop = false;
             ForFile(path, [&] {
                 if (IsLhaArchive(path) || IsEncryptedFile(path)) {
-                    ui_.Notice(kBatchStopped);
+                    Tell(kBatchStopped);
                     stop = true;
                     return;
                 }
@@ -276,18 +291,18 @@ class EncryptBatchRun {
                 // replace the first in the archive, and the delete rule may have removed it.
                 const std::string member = keys::GetFileTitlePart(path);
                 if (!members.insert(member).second) {
-                    ui_.Notice(FormatMessage(kDuplicateMember, {path, member}));
-                    ui_.Repaint();
+                    Tell(FormatMessage(kDuplicateMember, {path, member}));
                     ++report_.not_done;
                     return;
                 }
                 ui_.SetStatus(FormatMessage(kCompressing, {path}));
                 if (!run_.AddToArchive(archive, path)) {
+                    ui_.Repaint();
                     stop = true;
                     return;
                 }
-                if (Simple() && run_.ApplyDeleteRule(options_.delete_rule, path, archive)) {
-                    temp.HoldsOnlyCopy();
+                if (Simple()) {
+                    run_.ApplyDeleteRule(options_.delete_rule, path, archive, &temp);
                 }
             });
             if (stop) {

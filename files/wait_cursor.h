@@ -9,7 +9,13 @@ namespace morvik::files {
 class WaitCursor {
   public:
     explicit WaitCursor(UserInterface& ui) : ui_(ui) {}
-    ~WaitCursor() { End(); }
+    // A window that fails to end the cursor must not end the program from a destructor.
+    ~WaitCursor() {
+        try {
+            End();
+        } catch (...) {
+        }
+    }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
@@ -21,8 +27,8 @@ class WaitCursor {
     }
     void End() {
         if (on_) {
-            ui_.EndWaitCursor();
             on_ = false;
+            ui_.EndWaitCursor();
         }
     }
 

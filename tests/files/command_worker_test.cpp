@@ -152,12 +152,32 @@ TEST_F(OnAWorker, AStopEndsTheBatchBeforeTheNextFileAndLeavesItsInputsAlone) {
 }
 
 // A person who stops while a large file streams: the step stops at its next progress report,
-// the partial output goes and the input stays as it was.
-TEST_F(OnAWorker, AStopWhileAFileStreamsRemovesThePartialOutput) {
+// the partial output goes and the input stays as it was. Large buffers keep the stream on the
+// caller's thread; the default ones read and write on threads of their own, which must be
+// wound up before the stop leaves the step.
+struct StreamStopCase {
+    const char* name;
+    std::size_t buffer_size;
+    DropMode mode;
+    friend void PrintTo(const StreamStopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopWhileStreaming : public morvik::testing::CommandsTest,
+                           public ::testing::WithParamInterface<StreamStopCase> {};
+
+TEST_P(StopWhileStreaming, RemovesThePartialOutputAndLeavesTheInput) {
     const std::string big(40u << 20, 'x');
-    WriteFile(Data("big.bin"), big);
-    mode_ = DropMode::kSimpleEncrypt;
+    std::string input = Data("big.bin");
+    if (GetParam().mode == DropMode::kRestore) {
+        input = Data("big.AN");
+        MakeEncrypted(input, kOwner, "big.bin", big);
+    } else {
+        WriteFile(input, big);
+    }
+    const std::string before = ReadFile(input);
+    mode_ = GetParam().mode;
     options_.delete_original = DeleteRule::kDelete;
+    options_.delete_encrypted = DeleteRule::kDelete;
     StopToken stop;
     struct StoppingUi : morvik::testing::ScriptedUi {
         StopToken* stop = nullptr;
@@ -167,14 +187,22 @@ TEST_F(OnAWorker, AStopWhileAFileStreamsRemovesThePartialOutput) {
         }
     } person;
     person.stop = &stop;
-    // Buffers of 8 MiB keep the stream on the caller's thread.
-    FileCommands({person, archiver_, profile_, kOwner, &stop, 8u << 20})
-        .Drop(mode_, options_, places_, {Data("big.bin")});
+    FileCommands({person, archiver_, profile_, kOwner, &stop, GetParam().buffer_size})
+        .Drop(mode_, options_, places_, {input});
     EXPECT_EQ(person.progress_reports, 1);
     EXPECT_EQ(Entries(Cwd()), Strings{});
-    EXPECT_EQ(ReadFile(Data("big.bin")).size(), big.size());
+    EXPECT_EQ(ReadFile(input), before);
     EXPECT_EQ(person.wait_depth, 0);
+    EXPECT_FALSE(person.quit_requested);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StopWhileStreaming,
+    ::testing::Values(StreamStopCase{"EncryptOnOneThread", 8u << 20, DropMode::kSimpleEncrypt},
+                      StreamStopCase{"EncryptOnThreeThreads", 1u << 20, DropMode::kSimpleEncrypt},
+                      StreamStopCase{"RestoreOnOneThread", 8u << 20, DropMode::kRestore},
+                      StreamStopCase{"RestoreOnThreeThreads", 1u << 20, DropMode::kRestore}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace morvik::files

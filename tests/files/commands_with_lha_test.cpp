@@ -61,5 +61,73 @@ TEST_F(CommandsWithLha, DroppedFilesPackedTogetherComeBackTogether) {
     ExpectCleanEnd();
 }
 
+// A stop while the archiver packs a file (noticed at its next progress report: inside a large
+// file, or only once a small one is in): nothing more is deleted or encrypted, an archive of the
+// command's own goes, an archive that was there before keeps what it held, and the command ends
+// without a message.
+struct PackStopCase {
+    const char* name;
+    LhaMode mode;
+    bool archive_existed;
+    std::size_t size;
+    friend void PrintTo(const PackStopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopWhilePacking : public CommandsWithLha,
+                         public ::testing::WithParamInterface<PackStopCase> {};
+
+TEST_P(StopWhilePacking, LeavesNoArchiveOfItsOwnAndTheInputsAsTheyWere) {
+    mode_ = DropMode::kSimpleEncrypt;
+    options_.lha_mode = GetParam().mode;
+    options_.delete_original = DeleteRule::kDelete;
+    const std::string archive = GetParam().mode == LhaMode::kOneArchive ? "ALL.LZH" : "a.LZH";
+    StopToken stop;
+    struct StoppingUi : morvik::testing::ScriptedUi {
+        StopToken* stop = nullptr;
+        void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+            ScriptedUi::ShowProgress(done, total);
+            stop->RequestStop();
+        }
+    } person;
+    person.stop = &stop;
+    person.archive_names = {{DialogResult::kOk, archive}};
+    if (GetParam().archive_existed) {
+        WriteFile(Other("old.txt"), "an earlier member\n");
+        ASSERT_TRUE(lha_.Add(Cwd(archive), Other("old.txt"), {}).ok());
+        person.questions = {true};  // add to it
+    }
+    const std::string text(GetParam().size, 't');
+    WriteFile(Data("a.txt"), text);
+    FileCommands({person, lha_, profile_, kOwner, &stop})
+        .Drop(mode_, options_, places_, {Data("a.txt")});
+
+    EXPECT_GE(person.progress_reports, 1);
+    EXPECT_TRUE(Exists(Data("a.txt")) && ReadFile(Data("a.txt")) == text);
+    if (GetParam().archive_existed) {
+        EXPECT_EQ(Entries(Cwd()), Strings{archive});
+        EXPECT_NE(ReadFile(Cwd(archive)).find("an earlier member"), std::string::npos);
+    } else {
+        EXPECT_EQ(Entries(Cwd()), Strings{});
+    }
+    for (const std::string& event : person.Shown()) {
+        EXPECT_FALSE(event.starts_with("notice: ") || event.starts_with("stop: ")) << event;
+    }
+    EXPECT_EQ(person.Shown().back(), "status: ");
+    EXPECT_EQ(person.wait_depth, 0);
+}
+
+constexpr std::size_t kSmall = 300000;
+constexpr std::size_t kLarge = 10u << 20;  // past the archiver's second progress report
+
+INSTANTIATE_TEST_SUITE_P(
+    Packings, StopWhilePacking,
+    ::testing::Values(PackStopCase{"ArchiveEachSmall", LhaMode::kArchiveEach, false, kSmall},
+                      PackStopCase{"ArchiveEachLarge", LhaMode::kArchiveEach, false, kLarge},
+                      PackStopCase{"ArchiveEachExisting", LhaMode::kArchiveEach, true, kSmall},
+                      PackStopCase{"OneArchiveSmall", LhaMode::kOneArchive, false, kSmall},
+                      PackStopCase{"OneArchiveLarge", LhaMode::kOneArchive, false, kLarge},
+                      PackStopCase{"OneArchiveExisting", LhaMode::kOneArchive, true, kLarge}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace morvik::files

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "commands_fixture.h"
 #include "files/messages.h"
 #include "files/output_name.h"
@@ -127,6 +129,24 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
     ExpectCleanEnd();
 }
 
+// Yes to adding to an existing archive: the archive, with its earlier member and the added
+// file, is encrypted and then removed like any archive the drop made.
+TEST_F(DropBatch, ArchiveEachFileYesEncryptsTheExtendedArchiveAndRemovesIt) {
+    Mode(false, true, false);
+    options_.lha_compress = true;
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.questions = {true};
+    Drop(Files({"b.txt"}));
+    EXPECT_EQ(Entries(Cwd()), Strings{"b.AN"});
+    const auto [name, content] = Decrypt(Cwd("b.AN"));
+    EXPECT_EQ(name, "b.LZH");
+    EXPECT_NE(content.find("earlier"), std::string::npos);
+    EXPECT_NE(content.find("content of b.txt"), std::string::npos);
+    EXPECT_EQ(Entries(Data()), Strings{"b.txt"});
+    ExpectCleanEnd();
+}
+
 TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
     Mode(true, false, false);
     options_.lha_compress = true;
@@ -230,6 +250,18 @@ TEST_F(DropBatch, SimpleOneArchiveDeletesEachFileRightAfterAddingIt) {
                        "question: " + Data("b") + "を削除しますか？ -> no"}));
     EXPECT_EQ(Entries(Data()), Strings{"b"});
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
+    // Each file meets the rule right after it went in, before the archive is encrypted.
+    const Strings shown = ui_.Shown();
+    const auto question_b =
+        std::find(shown.begin(), shown.end(), "question: " + Data("b") + "を削除しますか？ -> no");
+    const auto packing_b =
+        std::find(shown.begin(), shown.end(), "status: " + Data("b") + "を圧縮中...");
+    const auto encrypting = std::find(shown.begin(), shown.end(), "status: ALL.LZHを処理中...");
+    EXPECT_LT(
+        std::find(shown.begin(), shown.end(), "question: " + Data("a") + "を削除しますか？ -> yes"),
+        packing_b);
+    EXPECT_LT(question_b, encrypting);
+    EXPECT_NE(encrypting, shown.end());
 }
 
 TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {
@@ -240,6 +272,139 @@ TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_TRUE(archiver_.calls.empty());
 }
+
+// The window is repainted after every dialog and message box of a drop, before any further
+// work and before the drop ends (other boxes and the wait cursor may come in between).
+class RepaintAfterEveryBox;
+
+struct RepaintCase {
+    const char* name;
+    std::function<Strings(RepaintAfterEveryBox&)> set_up;  // gives the files to drop
+    friend void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RepaintAfterEveryBox : public DropBatch, public ::testing::WithParamInterface<RepaintCase> {
+  public:
+    using DropBatch::archiver_;
+    using DropBatch::Cwd;
+    using DropBatch::Data;
+    using DropBatch::Files;
+    using DropBatch::kOwner;
+    using DropBatch::MakeEncrypted;
+    using DropBatch::Mode;
+    using DropBatch::options_;
+    using DropBatch::Other;
+    using DropBatch::profile_;
+    using DropBatch::ui_;
+};
+
+bool IsBox(const std::string& event) {
+    for (const char* kind :
+         {"notice: ", "question: ", "stop: ", "file error: ", "recipient: ", "archive name -> "}) {
+        if (event.starts_with(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(RepaintAfterEveryBox, BeforeTheWorkGoesOn) {
+    const Strings paths = GetParam().set_up(*this);
+    Drop(paths);
+    const Strings& events = ui_.events;
+    bool boxes_shown = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (IsBox(events[i])) {
+            boxes_shown = true;
+            std::size_t next = i + 1;
+            while (next < events.size() && (IsBox(events[next]) || events[next] == "wait off")) {
+                ++next;
+            }
+            EXPECT_TRUE(next < events.size() && events[next] == "repaint")
+                << events[i] << " is followed by "
+                << (next < events.size() ? events[next] : "the end of the drop");
+        }
+    }
+    EXPECT_TRUE(boxes_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, RepaintAfterEveryBox,
+    ::testing::Values(RepaintCase{"NoOwnerCode",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      r.profile_.Write(settings::kOwnerCode, "");
+                                      return r.Files({"a"});
+                                  }},
+                      RepaintCase{"NotARegularFile",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      std::filesystem::create_directory(r.Data("folder"));
+                                      Strings paths{r.Data("folder")};
+                                      paths.push_back(r.Files({"a"}).front());
+                                      return paths;
+                                  }},
+                      RepaintCase{"ArchiveEachAddsToAnExistingArchive",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      r.options_.lha_compress = true;
+                                      r.options_.lha_mode = LhaMode::kArchiveEach;
+                                      WriteFile(r.Cwd("a.LZH"), std::string("\0\0-lh0-", 7));
+                                      r.ui_.questions = {true};
+                                      return r.Files({"a"});
+                                  }},
+                      RepaintCase{"ArchiveEachNameTooLong",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      r.options_.lha_compress = true;
+                                      r.options_.lha_mode = LhaMode::kArchiveEach;
+                                      const std::string name(245, 'n');
+                                      WriteFile(r.Data(name), "x");
+                                      return Strings{r.Data(name), r.Files({"b"}).front()};
+                                  }},
+                      RepaintCase{"ArchiveEachPackingFails",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      r.options_.lha_compress = true;
+                                      r.options_.lha_mode = LhaMode::kArchiveEach;
+                                      r.archiver_.fail_add = true;
+                                      return r.Files({"a", "b"});
+                                  }},
+                      RepaintCase{"OneArchiveStoppedByAnArchive",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(true, false, false);
+                                      r.options_.lha_compress = true;
+                                      r.options_.lha_mode = LhaMode::kOneArchive;
+                                      r.ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+                                      r.ui_.recipients = {{DialogResult::kOk, "Friend"}};
+                                      Strings paths = r.Files({"a"});
+                                      WriteFile(r.Data("c.lzh"), std::string("\0\0-lh5-", 7));
+                                      paths.push_back(r.Data("c.lzh"));
+                                      return paths;
+                                  }},
+                      RepaintCase{"OneArchiveForASimpleJob",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, true, false);
+                                      r.options_.lha_compress = true;
+                                      r.options_.lha_mode = LhaMode::kOneArchive;
+                                      r.options_.delete_original = DeleteRule::kAsk;
+                                      r.ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+                                      r.ui_.questions = {false};
+                                      return r.Files({"a"});
+                                  }},
+                      RepaintCase{"RestoreWithRefusalsAQuestionAndAFailedExtraction",
+                                  [](RepaintAfterEveryBox& r) {
+                                      r.Mode(false, false, true);
+                                      r.options_.lha_extract = true;
+                                      r.options_.delete_encrypted = DeleteRule::kAsk;
+                                      r.archiver_.fail_extract = true;
+                                      r.MakeEncrypted(r.Other("a.AN"), RepaintAfterEveryBox::kOwner,
+                                                      "A.LZH", std::string("\0\0-lh5-a", 8));
+                                      WriteFile(r.Other("plain.AN"), "no encrypted file");
+                                      r.ui_.questions = {false};
+                                      return Strings{r.Other("plain.AN"), r.Other("a.AN")};
+                                  }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 class RestoreDrop : public DropBatch {
   protected:
@@ -369,6 +534,56 @@ TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
     EXPECT_EQ(Entries(Cwd()), Strings{});
     ExpectCleanEnd();
 }
+
+// The window fails right after the delete rule removed an original that went into an archive:
+// the archive then holds the only copy, and must stay however the command ends.
+class RepaintFailsUi : public morvik::testing::ScriptedUi {
+  public:
+    bool armed = false;
+    void Repaint() override {
+        ScriptedUi::Repaint();
+        if (armed && !events.empty()) {
+            throw std::runtime_error("the window is gone");
+        }
+    }
+    bool Question(std::string_view text) override {
+        armed = true;
+        return ScriptedUi::Question(text);
+    }
+};
+
+struct WindowFailureCase {
+    const char* name;
+    LhaMode mode;
+    std::string archive;
+    friend void PrintTo(const WindowFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowFailsAfterTheDeleteRule : public DropDataLoss,
+                                      public ::testing::WithParamInterface<WindowFailureCase> {};
+
+TEST_P(WindowFailsAfterTheDeleteRule, TheArchiveWithTheOnlyCopyStays) {
+    options_.lha_mode = GetParam().mode;
+    options_.delete_original = DeleteRule::kAsk;
+    WriteFile(Data("a.txt"), "the only copy");
+    RepaintFailsUi person;
+    person.questions = {true};
+    person.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    files::FileCommands({person, archiver_, profile_, kOwner})
+        .Drop(mode_, options_, places_, {Data("a.txt")});
+    EXPECT_EQ(person.events.back(),
+              "notice: " + FormatMessage(kUnexpectedError, {"the window is gone"}));
+    ASSERT_FALSE(Exists(Data("a.txt")));
+    ASSERT_TRUE(Exists(Cwd(GetParam().archive)));
+    EXPECT_NE(ReadFile(Cwd(GetParam().archive)).find("the only copy"), std::string::npos);
+    EXPECT_EQ(person.wait_depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packings, WindowFailsAfterTheDeleteRule,
+    ::testing::Values(WindowFailureCase{"ArchiveEach", LhaMode::kArchiveEach, "a.LZH"},
+                      WindowFailureCase{"OneArchive", LhaMode::kOneArchive, "ALL.LZH"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DropDataLoss, AnInputThatIsNotARegularFileIsSkippedWithANotice) {
     mode_ = DropMode::kRestore;

@@ -45,6 +45,19 @@ TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
     EXPECT_EQ(Decrypt(Work("ANGOFILE.1")).second, "x");
 }
 
+// A working directory that already ends with a separator gets no second one.
+TEST_F(EncryptCommand, AWorkingDirectoryEndingInASlashGetsNoSecondOne) {
+    WriteFile(Data("FOO.TXT"), "x");
+    WriteFile(Work("FOO.AN"), "older");
+    places_.work_dir = Work() + "/";
+    options_.delete_original = DeleteRule::kKeep;
+    ui_.open_files.push_back(Data("FOO.TXT"));
+    SimpleEncrypt();
+    EXPECT_EQ(Messages().back(),
+              "notice: " + FormatMessage(kOutputNameTaken, {Work("FOO.AN"), Work("ANGOFILE.1")}));
+    EXPECT_EQ(Decrypt(Work("ANGOFILE.1")).second, "x");
+}
+
 TEST_F(EncryptCommand, SimpleEncryptionWithoutARegisteredCodeOnlyTellsSo) {
     profile_.Write(settings::kOwnerCode, "");
     SimpleEncrypt();
@@ -233,6 +246,25 @@ TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
     EXPECT_TRUE(messages[1].starts_with("file error: " + Work("gone/f.AN") + " | ")) << messages[1];
     EXPECT_TRUE(Exists(Data("f.txt")));
     ExpectCleanEnd();
+}
+
+// The window fails while the command reports its failure: nothing more can be shown, but the
+// call still returns, with the wait cursor off and the input where it was.
+TEST_F(EncryptCommand, AFailingReportStillEndsTheCommandCleanly) {
+    struct BrokenReports : morvik::testing::ScriptedUi {
+        void FileErrorNotice(std::string_view, std::string_view) override {
+            throw std::runtime_error("the window is gone");
+        }
+        void Notice(std::string_view) override { throw std::runtime_error("the window is gone"); }
+    } person;
+    WriteFile(Data("f.txt"), "x");
+    places_.work_dir = Work("gone");
+    person.open_files.push_back(Data("f.txt"));
+    options_.delete_original = DeleteRule::kDelete;
+    EXPECT_NO_THROW(
+        FileCommands({person, archiver_, profile_, kOwner}).SimpleEncrypt(options_, places_));
+    EXPECT_EQ(person.wait_depth, 0);
+    EXPECT_TRUE(Exists(Data("f.txt")));
 }
 
 // Anything but a regular file is refused before it is read: a pipe would lose the bytes that

@@ -93,9 +93,10 @@ TEST_F(RestoreCommand, TheDeleteRuleAppliesToTheEncryptedFile) {
     Restore();
     EXPECT_TRUE(Exists(Other("b.AN")));
     EXPECT_EQ(ui_.events.back(), "wait off");
-    EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
-                        "question: " + Other("b.AN") + "を削除しますか？ -> no"),
-              ui_.events.end());
+    const auto question = std::find(ui_.events.begin(), ui_.events.end(),
+                                    "question: " + Other("b.AN") + "を削除しますか？ -> no");
+    ASSERT_NE(question, ui_.events.end());
+    EXPECT_EQ(*(question + 1), "repaint");
 }
 
 TEST_F(RestoreCommand, AnExistingTargetIsNeverOverwritten) {
