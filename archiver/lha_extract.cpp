@@ -314,6 +314,17 @@ MemberHeader HeaderOf(const LHAFileHeader& h, Source& source, std::vector<std::u
     return m;
 }
 
+// liblhasa skips whatever precedes the first header it recognises, to read self-extracting
+// archives past their program. A file that itself starts like a member header ("-lh" where the
+// method ID goes, as the archive test of the commands sees it) has no such program in front:
+// what was skipped is a first member whose header is damaged, and it would be lost without a
+// word once the commands delete the archive.
+bool SkippedADamagedHeader(Source& source, std::uint64_t first_header) {
+    std::uint8_t start[7] = {};
+    return first_header > 0 && source.ReadAt(0, start, sizeof start) && start[2] == '-' &&
+           ((start[3] == 'l' && start[4] == 'h') || start[6] == '-');
+}
+
 bool IsFolderEntry(const LHAFileHeader& h, const MemberHeader& m) {
     return std::strcmp(h.compress_method, LHA_COMPRESS_TYPE_DIR) == 0 &&
            h.symlink_target == nullptr && (m.is_directory() || h.filename == nullptr);
@@ -404,6 +415,12 @@ class Extraction {
             }
             const std::uint64_t header_end = source.position();
             next_header_ = header_end + h->compressed_length;
+            if (members_seen_ == 0 && SkippedADamagedHeader(source, header_end - h->raw_data_len)) {
+                failures_.Archive(ArchiveStatus::kBadArchive,
+                                  archive_path_ +
+                                      ": the archive is damaged (its first member header "
+                                      "cannot be read)");
+            }
             ++members_seen_;
             const MemberHeader m = HeaderOf(*h, source, raw_);
             if (IsFolderEntry(*h, m)) {
@@ -591,6 +608,14 @@ class Extraction {
                                   base::ErrnoText(source.error()) + ")");
             return;
         }
+        if (next_header_ > total_ && failures_.empty()) {
+            // The last member claims more data than the file holds, though what it needed to
+            // decode was there: whatever came behind it cannot be found.
+            failures_.Archive(
+                ArchiveStatus::kBadArchive,
+                archive_path_ + ": the archive is damaged (a member runs past its end)");
+            return;
+        }
         if (next_header_ >= total_) {
             return;
         }
@@ -606,7 +631,15 @@ class Extraction {
         }
         bytes.resize(static_cast<std::size_t>(got));
         if (!bytes.empty() && bytes[0] == 0x00) {
-            return;  // the end marker; anything after it is not ours to read
+            // The end marker; anything after it is not ours to read. But a file that starts with
+            // it and goes on is no empty archive: a first header that lost its size byte looks
+            // just like that, and extracting nothing from it must not count as success.
+            if (members_seen_ == 0 && total_ > 1) {
+                failures_.Archive(
+                    ArchiveStatus::kBadArchive,
+                    archive_path_ + ": the archive is damaged (it starts with an end marker)");
+            }
+            return;
         }
         const bool has_method_id = bytes.size() >= 7 && bytes[2] == '-' && bytes[6] == '-';
         if (members_seen_ == 0 && !has_method_id) {

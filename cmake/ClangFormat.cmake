@@ -13,7 +13,8 @@ if(CLANG_FORMAT_EXE)
          ${CMAKE_SOURCE_DIR}/framework/*.[ch]pp ${CMAKE_SOURCE_DIR}/framework/*.h
          ${CMAKE_SOURCE_DIR}/res/*.[ch]pp ${CMAKE_SOURCE_DIR}/res/*.h
          ${CMAKE_SOURCE_DIR}/tests/*.[ch]pp ${CMAKE_SOURCE_DIR}/tests/*.h
-         ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h)
+         ${CMAKE_SOURCE_DIR}/bench/*.[ch]pp ${CMAKE_SOURCE_DIR}/bench/*.h
+         ${CMAKE_SOURCE_DIR}/fuzz/*.[ch]pp ${CMAKE_SOURCE_DIR}/fuzz/*.h)
     add_custom_target(format COMMAND ${CLANG_FORMAT_EXE} -i ${MORVIK_FORMAT_SOURCES}
                       COMMENT "Formatting sources")
     add_custom_target(format-check

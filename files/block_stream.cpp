@@ -1,5 +1,9 @@
 #include "files/block_stream.h"
 
+#include <sched.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +13,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,16 +32,22 @@ namespace morvik::files {
 
 namespace {
 
-// How much input passes between two progress reports.
-constexpr std::uint64_t kProgressInterval = 16 << 20;
-// Inputs of at least this many buffers are read, transformed and written on three threads
-// at once; smaller ones are not worth the threads.
+// Inputs of at least this many buffers are transformed and written on two threads at once;
+// smaller ones are not worth the thread.
 constexpr std::uint64_t kPipelineMinBuffers = 8;
-// Buffers in flight between the threads, per direction.
-constexpr std::size_t kBuffersInFlight = 3;
+// Output buffers in flight between the transforming thread and the writer. On a busy machine
+// either thread may wait several milliseconds for a processor; six buffers let the other go on
+// for that long (three were measured slower there).
+constexpr std::size_t kBuffersInFlight = 6;
+// Bytes of the input mapped at a time (2 MiB, a multiple of every page size): the pages of a
+// window count as the process's memory until it is unmapped.
+constexpr std::uint64_t kMapWindow = 2 << 20;
 // A chunk's output holds its blocks plus at most one block carried in from the chunk before
 // and the last short block.
 constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
+// The transform and the CRC take turns over slices of this many bytes (64 KiB), so that the
+// CRC reads its bytes from the first-level caches instead of from memory a second time.
+constexpr std::size_t kCrcSlice = 64 << 10;
 
 // Large write() calls from page-aligned memory were measured several times slower on this
 // platform than the same calls from memory a little past a page boundary, so every buffer
@@ -57,23 +68,59 @@ class IoBuffer {
 };
 
 // Cuts a stream of chunks into the code's blocks and transforms each; a block that
-// straddles two chunks is put together in a small carry buffer.
+// straddles two chunks is put together in a small carry buffer. Keeps the CRC-32 of the
+// plain data on the way.
 class BlockCutter {
   public:
     BlockCutter(std::string_view code, TransformDirection direction)
-        : schedule_(code), key_(code), direction_(direction) {}
+        : key_(code), direction_(direction) {
+        const BlockSchedule schedule(code);
+        if (!schedule.usable()) {
+            throw std::invalid_argument("block stream: the code gives no usable block schedule");
+        }
+        for (std::size_t i = 0; i < schedule.period(); ++i) {
+            lengths_.push_back(schedule.Length(i));
+        }
+    }
 
     // Transforms what of in completes blocks into out; gives the number of bytes written.
     std::size_t Process(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+        std::size_t produced = 0;
+        for (std::size_t pos = 0; pos < size;) {
+            const std::size_t slice = std::min(kCrcSlice, size - pos);
+            const std::size_t made = ProcessSlice(in + pos, slice, out + produced);
+            Checksum(direction_ == TransformDirection::kEncrypt ? in + pos : out + produced,
+                     direction_ == TransformDirection::kEncrypt ? slice : made);
+            pos += slice;
+            produced += made;
+        }
+        return produced;
+    }
+
+    // The last, short block: what is left, transformed over its own length.
+    std::size_t Finish(std::uint8_t* out) {
+        Transform(carry_.data(), out, carried_);
+        if (direction_ == TransformDirection::kDecrypt) {
+            Checksum(out, carried_);  // the plain input was summed as it came in
+        }
+        const std::size_t produced = carried_;
+        carried_ = 0;
+        return produced;
+    }
+
+    std::uint32_t crc32() const { return crc_; }
+
+  private:
+    std::size_t ProcessSlice(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
         std::size_t pos = 0;
         std::size_t produced = 0;
         while (pos < size) {
-            const std::size_t length = schedule_.Length(block_index_);
+            const std::size_t length = lengths_[cycle_position_];
             if (carried_ == 0 && size - pos >= length) {
                 Transform(in + pos, out + produced, length);
                 pos += length;
                 produced += length;
-                ++block_index_;
+                NextBlock();
                 continue;
             }
             const std::size_t take = std::min(length - carried_, size - pos);
@@ -84,21 +131,18 @@ class BlockCutter {
                 Transform(carry_.data(), out + produced, length);
                 produced += length;
                 carried_ = 0;
-                ++block_index_;
+                NextBlock();
             }
         }
         return produced;
     }
 
-    // The last, short block: what is left, transformed over its own length.
-    std::size_t Finish(std::uint8_t* out) {
-        Transform(carry_.data(), out, carried_);
-        const std::size_t produced = carried_;
-        carried_ = 0;
-        return produced;
+    void NextBlock() {
+        if (++cycle_position_ == lengths_.size()) {
+            cycle_position_ = 0;
+        }
     }
 
-  private:
     void Transform(const std::uint8_t* in, std::uint8_t* out, std::size_t length) const {
         if (direction_ == TransformDirection::kEncrypt) {
             key_.Encrypt(in, out, length);
@@ -107,40 +151,57 @@ class BlockCutter {
         }
     }
 
-    BlockSchedule schedule_;
+    void Checksum(const std::uint8_t* plain, std::size_t size) {
+        crc_ = base::Crc32(crc_, plain, size);
+    }
+
+    std::vector<std::size_t> lengths_;  // of one period of the schedule, in bytes
     keys::BlockKey key_;
     TransformDirection direction_;
     std::array<std::uint8_t, keys::kMaxStreamBlock> carry_{};
     std::size_t carried_ = 0;
-    std::size_t block_index_ = 0;
+    std::size_t cycle_position_ = 0;  // index into lengths_
+    std::uint32_t crc_ = 0;
 };
 
-// A queue between two threads, closed by either side to stop the other.
+// A queue between two threads. Its room is fixed when it is made, so that pushing never
+// allocates and so never throws; closing it wakes every waiter for good.
 template <typename T>
 class Channel {
   public:
-    void Push(T value) {
+    explicit Channel(std::size_t capacity) : items_(capacity) {}
+
+    // false when the channel is closed: the item is dropped.
+    bool Push(T value) noexcept {
         {
             const std::lock_guard lock(mutex_);
-            items_.push_back(std::move(value));
+            if (closed_ || count_ == items_.size()) {
+                return false;
+            }
+            items_[(head_ + count_) % items_.size()] = std::move(value);
+            ++count_;
         }
         ready_.notify_one();
+        return true;
     }
-    // The next item, or nullopt once the channel is closed and empty.
-    std::optional<T> Pop() {
+    // The next item, or nullopt once the channel is closed.
+    std::optional<T> Pop() noexcept {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !items_.empty() || closed_; });
-        if (items_.empty()) {
+        ready_.wait(lock, [this] { return count_ > 0 || closed_; });
+        if (closed_) {
             return std::nullopt;
         }
-        T value = std::move(items_.front());
-        items_.pop_front();
+        T value = std::move(items_[head_]);
+        head_ = (head_ + 1) % items_.size();
+        --count_;
         return value;
     }
-    void Close() {
+    // Drops what is queued: after a close nothing more is handed out.
+    void Close() noexcept {
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
+            count_ = 0;
         }
         ready_.notify_all();
     }
@@ -148,7 +209,9 @@ class Channel {
   private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<T> items_;
+    std::vector<T> items_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
     bool closed_ = false;
 };
 
@@ -156,23 +219,72 @@ struct Chunk {
     std::uint8_t* data = nullptr;
     std::size_t size = 0;
     bool last = false;
-    std::exception_ptr error;  // the read failed
 };
 
-bool LargeRegularFile(int fd, std::size_t buffer_size) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) >= kPipelineMinBuffers * buffer_size;
+// Processors this process may run on (its affinity mask), at least 1.
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
+        return 1;
+    }
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
+
+struct MappedRange {
+    std::uint64_t start;  // the descriptor's offset
+    std::uint64_t end;    // the file's size
+};
+
+// What of the input the pipeline maps, or nullopt when the input is read in one thread:
+// when it is no regular file, or small, or cannot be mapped, or the process may use only one
+// processor.
+std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || UsableProcessors() < 2) {
+        return std::nullopt;
+    }
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || start > st.st_size ||
+        static_cast<std::uint64_t>(st.st_size - start) < kPipelineMinBuffers * buffer_size) {
+        return std::nullopt;
+    }
+    // Some file systems cannot map their files (ENODEV), and a descriptor opened for writing
+    // only cannot be mapped for reading: those are read as before.
+    const off_t page = start - start % 4096;
+    void* probe = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, page);
+    if (probe == MAP_FAILED) {
+        return std::nullopt;
+    }
+    ::munmap(probe, 4096);
+    return MappedRange{static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(st.st_size)};
+}
+
+class ProgressClock {
+  public:
+    ProgressClock(const StreamProgress& progress, std::uint64_t interval)
+        : progress_(progress), interval_(std::max<std::uint64_t>(interval, 1)), next_(interval_) {}
+
+    // May throw whatever the callback throws: that is how the caller stops the stream.
+    void Done(std::uint64_t done) {
+        if (progress_ && done >= next_) {
+            next_ = done + interval_;
+            progress_(done);
+        }
+    }
+
+  private:
+    const StreamProgress& progress_;
+    std::uint64_t interval_;
+    std::uint64_t next_;
+};
 
 // Reading, transforming and writing one after another, for small inputs.
 StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
-                       TransformDirection direction, std::size_t buffer_size,
-                       const StreamProgress& progress) {
+                       std::size_t buffer_size, ProgressClock& clock) {
     const IoBuffer input(buffer_size);
     const IoBuffer output(buffer_size + kOutputSlack);
     StreamResult result;
-    std::uint64_t next_report = kProgressInterval;
     for (;;) {
         const std::size_t got = ReadFull(in_fd, in_path, input.data(), buffer_size);
         result.plain_length += got;
@@ -181,10 +293,7 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
         if (last) {
             produced += cutter.Finish(output.data() + produced);
         }
-        const std::uint8_t* plain =
-            direction == TransformDirection::kEncrypt ? input.data() : output.data();
-        result.plain_crc32 = base::Crc32(
-            result.plain_crc32, plain, direction == TransformDirection::kEncrypt ? got : produced);
+        result.plain_crc32 = cutter.crc32();
         if (!base::WriteAll(out_fd, output.data(), produced)) {
             result.write_failed = true;
             return result;
@@ -192,113 +301,200 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
         if (last) {
             return result;
         }
-        if (progress && result.plain_length >= next_report) {
-            progress(result.plain_length);
-            next_report = result.plain_length + kProgressInterval;
-        }
+        clock.Done(result.plain_length);
     }
 }
 
-// Reading and writing on threads of their own, so that the system calls overlap with the
-// transform and the CRC of the plain data, which the caller's thread does between them (the
-// three take about the same time per byte). Progress reports come from the caller's thread.
-StreamResult RunPipelined(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
-                          TransformDirection direction, std::size_t buffer_size,
-                          const StreamProgress& progress) {
-    std::vector<IoBuffer> input_buffers;
-    std::vector<IoBuffer> output_buffers;
-    Channel<std::uint8_t*> free_inputs;
-    Channel<std::uint8_t*> free_outputs;
-    Channel<Chunk> read_chunks;
-    Channel<Chunk> write_chunks;
-    for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
-        input_buffers.emplace_back(buffer_size);
-        free_inputs.Push(input_buffers.back().data());
-        output_buffers.emplace_back(buffer_size + kOutputSlack);
-        free_outputs.Push(output_buffers.back().data());
+// A window of a mapping of the input. Touching a page of it that lies past the file's end
+// (the file shrank after the mapping was made) raises SIGBUS; Guarded() turns that into a
+// FileError for the thread that touched it instead of ending the process.
+class MappedWindow {
+  public:
+    MappedWindow(int fd, const std::string& path, std::uint64_t offset, std::size_t length)
+        : length_(length) {
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+        if (map == MAP_FAILED) {
+            throw FileError(path, errno);
+        }
+        data_ = static_cast<const std::uint8_t*>(map);
+        // Read ahead of the faults, and drop what lies behind them sooner.
+        ::madvise(map, length, MADV_SEQUENTIAL);
     }
-    const bool encrypt = direction == TransformDirection::kEncrypt;
-    std::uint32_t crc = 0;
-    std::uint64_t read_length = 0;
-    std::atomic<bool> write_failed = false;
+    ~MappedWindow() { ::munmap(const_cast<std::uint8_t*>(data_), length_); }
+    MappedWindow(const MappedWindow&) = delete;
+    MappedWindow& operator=(const MappedWindow&) = delete;
 
-    std::thread reader([&] {
-        while (const std::optional<std::uint8_t*> buffer = free_inputs.Pop()) {
-            Chunk chunk{*buffer, 0, false, {}};
-            try {
-                chunk.size = ReadFull(in_fd, in_path, chunk.data, buffer_size);
-            } catch (...) {
-                chunk.error = std::current_exception();
-                chunk.last = true;
-            }
-            chunk.last = chunk.last || chunk.size < buffer_size;
-            read_length += chunk.size;
-            const bool last = chunk.last;
-            read_chunks.Push(std::move(chunk));
-            if (last) {
-                return;
-            }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t length() const { return length_; }
+
+  private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+// The mapped bytes that the current thread is reading, and where to go back to when one of
+// them cannot be read.
+struct FaultRegion {
+    const std::uint8_t* begin = nullptr;
+    const std::uint8_t* end = nullptr;
+    sigjmp_buf resume;
+};
+
+// Set only around Guarded()'s work and read by the signal handler on the same thread.
+thread_local FaultRegion* t_fault_region = nullptr;
+struct sigaction g_previous_sigbus {};
+
+void OnSigbus(int signal, siginfo_t* info, void* context) {
+    FaultRegion* const region = t_fault_region;
+    const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
+    if (region != nullptr && address >= region->begin && address < region->end) {
+        t_fault_region = nullptr;
+        siglongjmp(region->resume, 1);
+    }
+    // Not a fault in our mapping: what would have happened without us.
+    if ((g_previous_sigbus.sa_flags & SA_SIGINFO) != 0) {
+        g_previous_sigbus.sa_sigaction(signal, info, context);
+    } else if (g_previous_sigbus.sa_handler != SIG_DFL && g_previous_sigbus.sa_handler != SIG_IGN) {
+        g_previous_sigbus.sa_handler(signal);
+    } else {
+        // Returning runs the faulting instruction again, which now ends the process as usual.
+        ::signal(SIGBUS, SIG_DFL);
+    }
+}
+
+void InstallSigbusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnSigbus;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(SIGBUS, &action, &g_previous_sigbus) != 0) {
+            throw std::system_error(errno, std::generic_category(), "sigaction");
         }
     });
-    std::thread writer([&] {
-        while (const std::optional<Chunk> chunk = write_chunks.Pop()) {
-            if (!write_failed && !base::WriteAll(out_fd, chunk->data, chunk->size)) {
-                write_failed = true;  // the transforming side stops at its next chunk
+}
+
+// Transforms size mapped bytes at in into out; false when the mapping could not be read there
+// (its file shrank). Nothing between the sigsetjmp and the work has a destructor to skip;
+// kept out of line so that the jump returns into this frame alone.
+__attribute__((noinline)) bool Guarded(BlockCutter& cutter, const MappedWindow& window,
+                                       const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                       std::size_t& produced) {
+    FaultRegion region;
+    region.begin = window.data();
+    region.end = window.data() + window.length();
+    if (sigsetjmp(region.resume, 1) != 0) {
+        return false;
+    }
+    t_fault_region = &region;
+    produced = cutter.Process(in, size, out);
+    t_fault_region = nullptr;
+    return true;
+}
+
+// The input is read through a mapping, window by window, on the caller's thread, which also
+// transforms it and takes its CRC; a writer thread writes the transformed chunks, so that
+// the write system calls, which cost about as much as all the rest, overlap with them. A
+// mapping spares the copy that read() makes, and with it a third of the processor time.
+// Progress reports come from the caller's thread. Whatever way that thread leaves (the end,
+// a read error, an exception from the progress callback or from anywhere else), the
+// destructor closes the channels and joins the writer before the exception goes on.
+class Pipeline {
+  public:
+    Pipeline(int out_fd, std::size_t buffer_size)
+        : out_fd_(out_fd), free_outputs_(kBuffersInFlight), write_chunks_(kBuffersInFlight) {
+        for (std::size_t i = 0; i < kBuffersInFlight; ++i) {
+            output_buffers_.emplace_back(buffer_size + kOutputSlack);
+            free_outputs_.Push(output_buffers_.back().data());
+        }
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    ~Pipeline() { Stop(); }
+
+    // Transforms the bytes of in_fd from its offset start to end.
+    StreamResult Run(int in_fd, const std::string& in_path, std::uint64_t start, std::uint64_t end,
+                     std::size_t chunk_size, BlockCutter& cutter, ProgressClock& clock) {
+        InstallSigbusHandler();
+        writer_ = std::thread([this] { WriteLoop(); });
+        std::uint64_t done = 0;
+        for (std::uint64_t window_start = start - start % kMapWindow; window_start < end;
+             window_start += kMapWindow) {
+            const MappedWindow window(
+                in_fd, in_path, window_start,
+                static_cast<std::size_t>(std::min<std::uint64_t>(kMapWindow, end - window_start)));
+            const std::size_t skip = static_cast<std::size_t>(start + done - window_start);
+            for (std::size_t pos = skip; pos < window.length();) {
+                const std::size_t size = std::min(chunk_size, window.length() - pos);
+                std::uint8_t* const out = NextOutput();
+                if (out == nullptr) {
+                    return Result(done, cutter);
+                }
+                std::size_t produced = 0;
+                if (!Guarded(cutter, window, window.data() + pos, size, out, produced)) {
+                    throw FileError(in_path, EIO);
+                }
+                write_chunks_.Push(Chunk{out, produced, false});
+                pos += size;
+                done += size;
+                clock.Done(done);
             }
-            free_outputs.Push(chunk->data);
+        }
+        std::uint8_t* const out = NextOutput();
+        if (out == nullptr) {
+            return Result(done, cutter);
+        }
+        write_chunks_.Push(Chunk{out, cutter.Finish(out), true});
+        // The writer ends after the last chunk; joining it waits for the data to be written.
+        writer_.join();
+        // Like read(), leave the descriptor at the end of what was read.
+        ::lseek(in_fd, static_cast<off_t>(start + done), SEEK_SET);
+        return Result(done, cutter);
+    }
+
+  private:
+    // A free output buffer, or nullptr once a write has failed.
+    std::uint8_t* NextOutput() {
+        if (write_failed_) {
+            return nullptr;
+        }
+        const std::optional<std::uint8_t*> out = free_outputs_.Pop();
+        return out && !write_failed_ ? *out : nullptr;
+    }
+
+    StreamResult Result(std::uint64_t done, const BlockCutter& cutter) {
+        Stop();
+        return {write_failed_, done, cutter.crc32()};
+    }
+
+    void WriteLoop() noexcept {
+        while (const std::optional<Chunk> chunk = write_chunks_.Pop()) {
+            if (!write_failed_ && !base::WriteAll(out_fd_, chunk->data, chunk->size)) {
+                write_failed_ = true;  // the transforming side stops at its next chunk
+            }
+            free_outputs_.Push(chunk->data);
             if (chunk->last) {
                 return;
             }
         }
-    });
+    }
 
-    std::exception_ptr read_error;
-    std::exception_ptr progress_error;
-    std::uint64_t done = 0;
-    std::uint64_t next_report = kProgressInterval;
-    for (;;) {
-        Chunk in = *read_chunks.Pop();
-        if (in.error || write_failed) {
-            read_error = in.error;
-            write_chunks.Push(Chunk{nullptr, 0, true, {}});
-            break;
-        }
-        std::uint8_t* const out = *free_outputs.Pop();
-        Chunk produced{out, cutter.Process(in.data, in.size, out), in.last, {}};
-        if (in.last) {
-            produced.size += cutter.Finish(out + produced.size);
-        }
-        crc = encrypt ? base::Crc32(crc, in.data, in.size) : base::Crc32(crc, out, produced.size);
-        done += in.size;
-        free_inputs.Push(in.data);
-        write_chunks.Push(produced);
-        if (in.last) {
-            break;
-        }
-        if (progress && done >= next_report) {
-            try {
-                progress(done);
-            } catch (...) {
-                // The caller stops the work from its progress report: the reader and the
-                // writer must have ended before the exception leaves, or the process ends.
-                progress_error = std::current_exception();
-                write_chunks.Push(Chunk{nullptr, 0, true, {}});
-                break;
-            }
-            next_report = done + kProgressInterval;
+    void Stop() noexcept {
+        free_outputs_.Close();
+        write_chunks_.Close();
+        if (writer_.joinable()) {
+            writer_.join();
         }
     }
-    free_inputs.Close();
-    reader.join();
-    writer.join();
-    if (read_error) {
-        std::rethrow_exception(read_error);
-    }
-    if (progress_error) {
-        std::rethrow_exception(progress_error);
-    }
-    return {write_failed, read_length, crc};
-}
+
+    int out_fd_;
+    std::vector<IoBuffer> output_buffers_;
+    Channel<std::uint8_t*> free_outputs_;
+    Channel<Chunk> write_chunks_;
+    std::atomic<bool> write_failed_ = false;
+    std::thread writer_;
+};
 
 }  // namespace
 
@@ -312,13 +508,16 @@ std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::s
 
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
-                             std::size_t buffer_size, const StreamProgress& progress) {
+                             std::size_t buffer_size, const StreamProgress& progress,
+                             std::uint64_t progress_interval) {
     buffer_size = std::max<std::size_t>(buffer_size, 1);
     BlockCutter cutter(code, direction);
-    if (LargeRegularFile(in_fd, buffer_size)) {
-        return RunPipelined(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
+    ProgressClock clock(progress, progress_interval);
+    if (const std::optional<MappedRange> range = PipelinedRange(in_fd, buffer_size)) {
+        Pipeline pipeline(out_fd, buffer_size);
+        return pipeline.Run(in_fd, in_path, range->start, range->end, buffer_size, cutter, clock);
     }
-    return RunSerial(in_fd, in_path, out_fd, cutter, direction, buffer_size, progress);
+    return RunSerial(in_fd, in_path, out_fd, cutter, buffer_size, clock);
 }
 
 }  // namespace morvik::files

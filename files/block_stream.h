@@ -21,17 +21,30 @@ struct StreamResult {
     std::uint32_t plain_crc32 = 0;
 };
 
-// Called now and then with the number of input bytes done.
+// Called now and then with the number of input bytes done. It may throw to stop the stream:
+// the stream then stops within one buffer, its threads are gone, and the exception reaches
+// the caller, who removes the partial output.
 using StreamProgress = std::function<void(std::uint64_t done)>;
+
+// How much input passes between two progress reports by default (16 MiB).
+inline constexpr std::uint64_t kDefaultProgressInterval = 16 << 20;
 
 // Reads in_fd to its end and writes the data blocks of the code's schedule, each transformed
 // in the given direction, to out_fd: full blocks of the scheduled lengths and one last block
 // of what remains (possibly nothing). A read error throws FileError naming in_path; a write
-// error is reported in the result. buffer_size bytes are read and written at a time.
+// error is reported in the result. buffer_size bytes are read and written at a time; progress
+// is called after about every progress_interval bytes. The code must be usable (IsUsableCode);
+// std::invalid_argument otherwise.
+//
+// A regular input of at least eight buffers, when the process may use two processors, is read
+// through a mapping while a second thread writes. The first such call installs a SIGBUS
+// handler for the process: it turns a fault in the mapping (the file shrank while it was read)
+// into a FileError and passes every other SIGBUS on to the handler that was there before.
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
                              std::size_t buffer_size = kDefaultStreamBuffer,
-                             const StreamProgress& progress = {});
+                             const StreamProgress& progress = {},
+                             std::uint64_t progress_interval = kDefaultProgressInterval);
 
 // Reads until size bytes came or the end of the file; the count read. Throws FileError
 // naming path on a read error.

@@ -5,10 +5,12 @@
 
 namespace morvik::files {
 
-// A file opened for reading for the length of a step; closed when it goes.
+// A regular file opened for reading for the length of a step; closed when it goes.
 class InputFile {
   public:
-    // Throws FileError naming the path when it cannot be opened.
+    // Throws NotRegularFileError for anything but a regular file (a directory, a FIFO, a
+    // device), without waiting for a FIFO's writer, and FileError naming the path when it
+    // cannot be opened.
     explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;

@@ -49,8 +49,11 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
     const std::string& directory = args.directory.empty() ? args.current_directory : args.directory;
     result.output_path = args.directory.empty() ? name : JoinPath(args.directory, name);
     result.output_file = JoinPath(directory, name);
-    // An empty name, "." or ".." would name the directory itself or its parent.
-    if (name.empty() || name == "." || name == ".." || PathExists(result.output_file)) {
+    // An empty name, "." or ".." would name the directory itself or its parent. A zero byte,
+    // which only a damaged or foreign header holds, would cut the name short: the file would
+    // be created under another name than the one shown.
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos ||
+        PathExists(result.output_file)) {
         return refuse(SameNameNotice(result.output_path));
     }
     OutputFile output;

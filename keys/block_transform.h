@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxStreamBlock = 1024;
 
 // The hot-loop form of the transform: the key stream (the byte added at each offset of a
 // block) is computed once per key, so transforming a block is one reversal and one addition
-// per byte with no branch, which the compiler vectorizes.
+// per byte, done in vector registers on processors that can reverse bytes there.
 class BlockKey {
   public:
     explicit BlockKey(std::string_view key);
@@ -35,7 +35,11 @@ class BlockKey {
     void Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n) const;
 
   private:
+    using Loop = void (*)(const std::uint8_t* in, std::uint8_t* out, std::size_t n,
+                          const std::uint8_t* stream);
     std::array<std::uint8_t, kMaxStreamBlock> stream_{};
+    Loop encrypt_;
+    Loop decrypt_;
 };
 
 }  // namespace morvik::keys

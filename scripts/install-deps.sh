@@ -14,6 +14,9 @@ packages=(
     # Tools used by the benchmarks.
     openssl time
     clang-format
+    # --- fuzzing (fuzz/, scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes ---
+    clang libclang-rt-14-dev
+    # --- end of fuzzing ---
 )
 
 sudo_cmd=()

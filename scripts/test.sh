@@ -18,3 +18,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMORVIK_SANITIZE=address,undefined \
     -DMORVIK_BUILD_TESTS=ON -DMORVIK_BUILD_GUI=ON -DMORVIK_BUILD_BENCH=OFF
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel "$jobs" -LE long
+
+# Every fuzz target once over its seed corpus plus a fixed number of generated inputs.
+scripts/fuzz.sh --runs 2000 all

@@ -3,9 +3,11 @@
 // peak memory of encrypt for a small and a large input, a round trip with compression, and
 // (with --experiment) how buffer size and alignment change the cost of writing.
 
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +37,13 @@ constexpr long kSamePeakToleranceKib = 1024;
 struct Options {
     std::string cli = VEMBRA_CLI_PATH;
     std::string dir;
-    std::uint64_t size = 1024 * kMiB;
+    // Sizes of the two large inputs, smallest first: fixed costs show at the smaller one.
+    std::vector<std::uint64_t> sizes = {256 * kMiB, 1024 * kMiB};
+    // Every contender runs on all processors of the bench's own affinity mask, and again on
+    // its first two only (as `taskset -c 0,1` would), where the threads of the stream compete
+    // for processors with each other.
+    bool all_cores = true;
+    bool two_cores = true;
     std::uint64_t small_size = 64 * kMiB;
     int rounds = 5;
     bool compression = true;
@@ -63,38 +71,63 @@ class Bench {
 
     int Run() {
         MakeWorkDir();
-        const std::uint64_t needed = 5 * options_.size + options_.small_size + 256 * kMiB;
+        const std::uint64_t largest = options_.sizes.back();
+        const std::uint64_t needed = 5 * largest + options_.small_size + 256 * kMiB;
         if (FreeBytes(work_) < needed) {
             std::fprintf(stderr, "crypt_bench: %s has %llu MiB free, %llu MiB are needed\n",
                          work_.c_str(), static_cast<unsigned long long>(FreeBytes(work_) / kMiB),
                          static_cast<unsigned long long>(needed / kMiB));
             return 1;
         }
-        std::printf("vembra-cli: %s\nwork directory: %s\n", options_.cli.c_str(), work_.c_str());
+        std::printf("vembra-cli: %s\nwork directory: %s\nprocessors: %d usable\n",
+                    options_.cli.c_str(), work_.c_str(), CPU_COUNT(&all_processors_));
         Register();
 
-        std::printf("making the inputs (%llu MiB each)...\n",
-                    static_cast<unsigned long long>(options_.size / kMiB));
-        MakeRandomFile(Path("random.bin"), options_.size, 1);
         if (options_.experiment_only) {
-            RunWriteExperiment(work_, Path("random.bin"), options_.size, options_.rounds);
+            MakeRandomFile(Path("random.bin"), largest, 1);
+            RunWriteExperiment(work_, Path("random.bin"), largest, options_.rounds);
             return 0;
         }
-        MakeTextFile(Path("text.txt"), options_.size, 2);
-        MakeRandomFile(Path("small.bin"), options_.small_size, 3);
-
-        bool all_pass = true;
-        for (const char* input : {"random.bin", "text.txt"}) {
-            all_pass = CompareContenders(input) && all_pass;
+        for (const std::uint64_t size : options_.sizes) {
+            size_ = size;
+            std::printf("\nmaking the inputs (%llu MiB each)...\n",
+                        static_cast<unsigned long long>(size / kMiB));
+            MakeRandomFile(Path("random.bin"), size, 1);
+            MakeTextFile(Path("text.txt"), size, 2);
+            for (const bool two : {false, true}) {
+                if (two ? !options_.two_cores : !options_.all_cores) {
+                    continue;
+                }
+                const cpu_set_t processors = two ? FirstTwo(all_processors_) : all_processors_;
+                if (::sched_setaffinity(0, sizeof(processors), &processors) != 0) {
+                    throw std::runtime_error(std::string("sched_setaffinity: ") +
+                                             std::strerror(errno));
+                }
+                for (const char* input : {"random.bin", "text.txt"}) {
+                    CompareContenders(input, two ? "2 cores" : "all cores");
+                }
+            }
+            ::sched_setaffinity(0, sizeof(all_processors_), &all_processors_);
+            if (size != largest) {
+                Remove(Path("random.bin"));
+                Remove(Path("text.txt"));
+            }
         }
-        all_pass = PeakMemory() && all_pass;
+        MakeRandomFile(Path("small.bin"), options_.small_size, 3);
+        PeakMemory();
         if (options_.compression) {
             for (const char* input : {"text.txt", "random.bin"}) {
-                all_pass = CompressedRoundTrip(input) && all_pass;
+                CompressedRoundTrip(input);
             }
         }
         if (options_.experiment) {
-            RunWriteExperiment(work_, Path("random.bin"), options_.size, options_.rounds);
+            RunWriteExperiment(work_, Path("random.bin"), largest, options_.rounds);
+        }
+        std::printf("\nsummary of the goals:\n");
+        bool all_pass = true;
+        for (const auto& [line, pass] : goals_) {
+            std::printf("  %s\n", line.c_str());
+            all_pass = all_pass && pass;
         }
         std::printf("\n%s\n", all_pass ? "ALL GOALS PASS" : "SOME GOALS FAIL");
         return all_pass ? 0 : 1;
@@ -109,6 +142,27 @@ class Bench {
 
   private:
     std::string Path(const std::string& name) const { return work_ + "/" + name; }
+
+    static cpu_set_t OwnProcessors() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
+            throw std::runtime_error(std::string("sched_getaffinity: ") + std::strerror(errno));
+        }
+        return set;
+    }
+
+    static cpu_set_t FirstTwo(const cpu_set_t& all) {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &two);
+                ++taken;
+            }
+        }
+        return two;
+    }
 
     void MakeWorkDir() {
         std::string pattern = options_.dir + "/morvik-crypt-bench-XXXXXX";
@@ -147,7 +201,7 @@ class Bench {
 
     void Register() const { Timed(Cli({"register"}), true); }
 
-    bool CompareContenders(const std::string& input) {
+    void CompareContenders(const std::string& input, const char* cores) {
         const std::string in = Path(input);
         const std::string stem = std::filesystem::path(input).stem().string();
         const std::string encrypted = Path("out/" + stem + ".AN");
@@ -184,13 +238,13 @@ class Bench {
         }
         encrypt_peak_rss_kib_ = std::max(encrypt_peak_rss_kib_, samples["encrypt"].peak_rss_kib);
 
-        const double gib = static_cast<double>(options_.size) / kGiB;
+        const double gib = static_cast<double>(size_) / kGiB;
         const double cp = Median(samples["cp"].wall);
         const double cp_an = Median(samples["cp .AN"].wall);
         const double openssl = Median(samples["openssl"].wall);
-        std::printf(
-            "\n%s (%llu MiB), %d interleaved rounds, medians (restored file identical: yes)\n",
-            input.c_str(), static_cast<unsigned long long>(options_.size / kMiB), options_.rounds);
+        const std::string what = input + " " + std::to_string(size_ / kMiB) + " MiB, " + cores;
+        std::printf("\n%s, %d interleaved rounds, medians (restored file identical: yes)\n",
+                    what.c_str(), options_.rounds);
         std::printf("  %-36s %8s %12s %12s %8s %11s\n", "contender", "wall s", "user s/GiB",
                     "sys s/GiB", "vs cp", "vs openssl");
         const std::pair<const char*, const char*> rows[] = {
@@ -210,23 +264,23 @@ class Bench {
         }
         const double encrypt = Median(samples["encrypt"].wall);
         const double restore = Median(samples["restore"].wall);
-        bool pass = true;
-        pass =
-            Goal("encrypt wall <= 1.3 x cp", encrypt / cp, encrypt <= kMaxRatioToCp * cp) && pass;
-        pass = Goal("restore wall <= 1.3 x cp of the .AN", restore / cp_an,
-                    restore <= kMaxRatioToCp * cp_an) &&
-               pass;
-        pass = Goal("encrypt faster than openssl", encrypt / openssl, encrypt < openssl) && pass;
-        pass = Goal("restore faster than openssl", restore / openssl, restore < openssl) && pass;
-        return pass;
+        Goal(what, "encrypt wall <= 1.3 x cp", encrypt / cp, encrypt <= kMaxRatioToCp * cp);
+        Goal(what, "restore wall <= 1.3 x cp of the .AN", restore / cp_an,
+             restore <= kMaxRatioToCp * cp_an);
+        Goal(what, "encrypt faster than openssl", encrypt / openssl, encrypt < openssl);
+        Goal(what, "restore faster than openssl", restore / openssl, restore < openssl);
     }
 
-    static bool Goal(const char* what, double ratio, bool pass) {
-        std::printf("  goal: %-40s ratio %5.2f  %s\n", what, ratio, pass ? "PASS" : "FAIL");
-        return pass;
+    // Prints one goal's line and keeps it for the summary.
+    void Goal(const std::string& where, const char* what, double ratio, bool pass) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "goal: %-40s ratio %5.2f  %s", what, ratio,
+                      pass ? "PASS" : "FAIL");
+        std::printf("  %s\n", line);
+        goals_.emplace_back(where + ": " + line, pass);
     }
 
-    bool PeakMemory() {
+    void PeakMemory() {
         Samples small;
         for (int round = 0; round < 3; ++round) {
             small.Add(
@@ -239,20 +293,17 @@ class Bench {
             "%.1f MiB\n",
             static_cast<unsigned long long>(options_.small_size / kMiB),
             static_cast<double>(small.peak_rss_kib) / 1024,
-            static_cast<unsigned long long>(options_.size / kMiB), static_cast<double>(big) / 1024);
-        bool pass = true;
-        pass = Goal("peak RSS the same for both sizes",
-                    static_cast<double>(big) / static_cast<double>(small.peak_rss_kib),
-                    std::labs(big - small.peak_rss_kib) <= kSamePeakToleranceKib) &&
-               pass;
-        pass = Goal("peak RSS under 16 MiB", static_cast<double>(big) / kMaxPeakRssKib,
-                    big < kMaxPeakRssKib && small.peak_rss_kib < kMaxPeakRssKib) &&
-               pass;
-        return pass;
+            static_cast<unsigned long long>(options_.sizes.back() / kMiB),
+            static_cast<double>(big) / 1024);
+        Goal("memory", "peak RSS the same for both sizes",
+             static_cast<double>(big) / static_cast<double>(small.peak_rss_kib),
+             std::labs(big - small.peak_rss_kib) <= kSamePeakToleranceKib);
+        Goal("memory", "peak RSS under 16 MiB", static_cast<double>(big) / kMaxPeakRssKib,
+             big < kMaxPeakRssKib && small.peak_rss_kib < kMaxPeakRssKib);
     }
 
     // One round trip through --compress and --extract: its cost and that the bytes come back.
-    bool CompressedRoundTrip(const std::string& input) {
+    void CompressedRoundTrip(const std::string& input) {
         const std::string in = Path(input);
         const std::string stem = std::filesystem::path(input).stem().string();
         const std::string encrypted = Path("out/" + stem + ".AN");
@@ -265,10 +316,9 @@ class Bench {
         const ChildCost restore =
             Timed(Cli({"restore", "--extract", "--out-dir", Path("r"), encrypted}), true);
         const bool same = SameContent(in, restored);
-        const double gib = static_cast<double>(options_.size) / kGiB;
-        std::printf(
-            "\n%s with compression: .AN is %.1f %% of the input\n", input.c_str(),
-            100.0 * static_cast<double>(FileSize(encrypted)) / static_cast<double>(options_.size));
+        const double gib = static_cast<double>(size_) / kGiB;
+        std::printf("\n%s with compression: .AN is %.1f %% of the input\n", input.c_str(),
+                    100.0 * static_cast<double>(FileSize(encrypted)) / static_cast<double>(size_));
         std::printf("  %-36s %8.3f s  user %7.3f s/GiB  peak RSS %.1f MiB\n",
                     "vembra-cli encrypt --compress", encrypt.wall_seconds,
                     encrypt.user_seconds / gib, static_cast<double>(encrypt.peak_rss_kib) / 1024);
@@ -279,19 +329,23 @@ class Bench {
         Remove(restored);
         Remove(encrypted);
         Settle();
-        return same;
+        Goal(input + " compressed", "round trip identical", same ? 1.0 : 0.0, same);
     }
 
     Options options_;
     std::string work_;
+    cpu_set_t all_processors_ = OwnProcessors();
+    std::uint64_t size_ = 0;  // of the large inputs being measured
     long encrypt_peak_rss_kib_ = 0;
+    std::vector<std::pair<std::string, bool>> goals_;
 };
 
 void Usage() {
     std::fprintf(
         stderr,
-        "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N] [--small-mib N]\n"
-        "                   [--rounds N] [--no-compression] [--experiment | --experiment-only]\n");
+        "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N[,N...]] [--small-mib N]\n"
+        "                   [--cores all|2|both] [--rounds N] [--no-compression]\n"
+        "                   [--experiment | --experiment-only]\n");
 }
 
 }  // namespace
@@ -310,7 +364,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--dir" && has_value) {
             options.dir = argv[++i];
         } else if (arg == "--size-mib" && has_value) {
-            options.size = std::stoull(argv[++i]) * kMiB;
+            options.sizes.clear();
+            std::string list = argv[++i];
+            for (std::size_t start = 0; start < list.size();) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                options.sizes.push_back(std::stoull(list.substr(start, comma - start)) * kMiB);
+                start = comma + 1;
+            }
+            std::sort(options.sizes.begin(), options.sizes.end());
+            if (options.sizes.empty()) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--cores" && has_value) {
+            const std::string cores = argv[++i];
+            options.all_cores = cores == "all" || cores == "both";
+            options.two_cores = cores == "2" || cores == "both";
         } else if (arg == "--small-mib" && has_value) {
             options.small_size = std::stoull(argv[++i]) * kMiB;
         } else if (arg == "--rounds" && has_value) {

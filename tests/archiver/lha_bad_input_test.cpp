@@ -8,6 +8,7 @@
 #include "archiver/crc16.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::archiver {
 namespace {
@@ -181,6 +182,87 @@ TEST(LhaBadInput, DamagedCompressedMemberIsNotLeftBehind) {
         EXPECT_NE(o.result.reason.find("second.txt"), std::string::npos) << o.result.reason;
         EXPECT_TRUE(std::find(o.written.begin(), o.written.end(), "second.txt") == o.written.end());
     }
+}
+
+// A -lh5- member whose data decodes to more than its header declares: the decoder would go on
+// producing bytes, so the extraction must stop at the declared size instead of writing
+// whatever comes (a tiny archive could fill the disk). The file size limit makes any write
+// past the declared size fail, which would show as a write failure instead of damage.
+TEST(LhaBadInput, MemberLongerThanDeclaredIsNotWrittenPastItsSize) {
+    TempDir work;
+    WriteFileBytes(work / "second.txt", kSecond);
+    ASSERT_TRUE(AddFile(work / "a.lzh", work / "second.txt").ok());
+    Bytes archive = ReadFileBytes(work / "a.lzh");
+    ASSERT_EQ(std::string(archive.begin() + 2, archive.begin() + 7), "-lh5-");
+    const std::size_t header_size = archive[0] | (archive[1] << 8);
+    constexpr std::uint32_t kDeclared = 100;  // bytes, of 3000 in the data
+    for (int i = 0; i < 4; ++i) {
+        archive[11 + i] = static_cast<std::uint8_t>(kDeclared >> (8 * i));
+    }
+    archive[27] = archive[28] = 0;
+    const std::uint16_t crc = Crc16({archive.data(), header_size});
+    archive[27] = static_cast<std::uint8_t>(crc);
+    archive[28] = static_cast<std::uint8_t>(crc >> 8);
+    WriteFileBytes(work / "b.lzh", archive);
+    ::mkdir((work / "out").c_str(), 0755);
+
+    ArchiveResult result;
+    {
+        const morvik::testing::FileSizeLimit limit(kDeclared + 1);
+        result = ExtractAll(work / "b.lzh", work / "out");
+    }
+    EXPECT_EQ(result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << result.reason;
+    EXPECT_NE(result.reason.find("second.txt"), std::string::npos) << result.reason;
+    EXPECT_TRUE(ListDir(work / "out").empty());
+}
+
+// An archive whose first member header is damaged in its method ID: the reader skips what it
+// cannot recognise at the start (the program of a self-extracting archive) and finds the
+// second member. The first must not be lost without a word: the commands delete an archive
+// that extracted without failure.
+TEST(LhaBadInput, DamagedFirstMethodIdIsNotTakenForAProgramInFront) {
+    struct Damage {
+        const char* label;
+        std::size_t offset;
+    };
+    for (int level : {0, 1, 2}) {
+        for (const Damage& d : {Damage{"closing dash", 6}, Damage{"method letter", 4}}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", " + d.label);
+            Bytes archive = TwoMembers(level);
+            archive[d.offset] = 'x';
+            const Outcome o = Extract(archive);
+            EXPECT_FALSE(o.outside_touched);
+            EXPECT_EQ(o.result.status, static_cast<int>(ArchiveStatus::kBadArchive))
+                << o.result.reason;
+            EXPECT_NE(o.result.reason.find("damaged"), std::string::npos) << o.result.reason;
+        }
+    }
+}
+
+// A member whose header (its checks made right) claims more packed data than the file holds,
+// although what it needs to decode is there: the members behind it cannot be found, so the
+// extraction must not count as complete (the commands would then delete the archive).
+TEST(LhaBadInput, MemberRunningPastTheEndOfTheArchiveIsDamage) {
+    testing::FixtureMember empty = testing::StoredFile("empty.txt", {}, 2);
+    empty.packed_override = 0xFFFFFF00u;
+    TempDir work;
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({empty}));
+    ::mkdir((work / "out").c_str(), 0755);
+    const ArchiveResult result = ExtractAll(work / "a.lzh", work / "out");
+    EXPECT_EQ(result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << result.reason;
+    EXPECT_NE(result.reason.find("damaged"), std::string::npos) << result.reason;
+}
+
+// A file that starts with the end marker but goes on: an archive whose first header lost its
+// size byte, or no archive at all. Extracting nothing from it is no success (the commands would
+// delete it); a lone end marker stays an empty archive.
+TEST(LhaBadInput, EndMarkerFollowedByMoreIsNoEmptyArchive) {
+    Bytes damaged = TwoMembers(2);
+    damaged[0] = 0x00;
+    const Outcome o = Extract(damaged);
+    EXPECT_EQ(o.result.status, static_cast<int>(ArchiveStatus::kBadArchive)) << o.result.reason;
+    EXPECT_FALSE(o.result.reason.empty());
+    EXPECT_TRUE(Extract(Bytes{0x00}).result.ok());
 }
 
 // Extending a damaged archive must refuse and keep it, whatever the damage.

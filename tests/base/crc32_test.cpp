@@ -26,6 +26,23 @@ TEST(Crc32, EqualsZlibForEveryLengthOffsetAndStartValue) {
     EXPECT_EQ(Crc32(0, reinterpret_cast<const std::uint8_t*>("123456789"), 9), 0xCBF43926u);
 }
 
+// Long runs go through the widest folding loop many times before the narrower ones finish.
+TEST(Crc32, EqualsZlibForLongRuns) {
+    std::mt19937 rng(29);
+    std::vector<std::uint8_t> data((1 << 20) + 64);
+    for (auto& byte : data) {
+        byte = static_cast<std::uint8_t>(rng());
+    }
+    for (const std::size_t size :
+         {std::size_t{2047}, std::size_t{4096}, std::size_t{65536 + 17}, std::size_t{1} << 20}) {
+        for (const std::size_t offset : {0u, 5u, 64u}) {
+            ASSERT_EQ(Crc32(0x12345678, data.data() + offset, size),
+                      ::crc32(0x12345678, data.data() + offset, static_cast<uInt>(size)))
+                << "size " << size << " offset " << offset;
+        }
+    }
+}
+
 TEST(Crc32, ContinuesAcrossPieces) {
     std::vector<std::uint8_t> data(100000, 0x5A);
     const std::uint32_t whole = Crc32(0, data.data(), data.size());

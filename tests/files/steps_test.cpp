@@ -338,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNameCase{"DriveColon", "A:NAME", "NAME"},
                       StoredNameCase{"Empty", "", ""}, StoredNameCase{"Dot", ".", ""},
                       StoredNameCase{"DotDot", "..", ""}, StoredNameCase{"TrailingSlash", "x/", ""},
-                      StoredNameCase{"DotDotAfterSlash", "a/..", ""}),
+                      StoredNameCase{"DotDotAfterSlash", "a/..", ""},
+                      StoredNameCase{"ZeroByteInside", std::string("a.txt\0junk!", 11), ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RestoreStep, WithoutADirectoryTheBareNameGoesIntoTheCurrentDirectory) {
