@@ -154,4 +154,9 @@ inline constexpr int IDS_UNUSABLE_CODE = 1056;
 inline constexpr int IDS_NAME_CANNOT_BE_STORED = 1057;
 inline constexpr int IDS_RESTORE_NOT_VERIFIED = 1058;
 
+// The main window's own texts: a file error that a command does not handle (%1 the file, %2
+// the system's reason), and the refusal of a command or drop while work runs.
+inline constexpr int IDS_FILE_ERROR = 1060;
+inline constexpr int IDS_COMMAND_RUNNING = 1061;
+
 }  // namespace morvik::res

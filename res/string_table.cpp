@@ -72,6 +72,8 @@ constexpr std::array kStrings = {
     StringResource{IDS_UNUSABLE_CODE, files::kUnusableCode},
     StringResource{IDS_NAME_CANNOT_BE_STORED, files::kNameCannotBeStored},
     StringResource{IDS_RESTORE_NOT_VERIFIED, files::kRestoreNotVerified},
+    StringResource{IDS_FILE_ERROR, "ファイル\"%1\"でエラーが発生しました。\n%2"},
+    StringResource{IDS_COMMAND_RUNNING, "処理中です。終わるまでお待ち下さい。"},
 
     // Status-bar prompts of the commands. Text after "\n" would be a tool tip.
     StringResource{ID_FILE_RESTORE, "暗号ファイルを復元"},

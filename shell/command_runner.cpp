@@ -1,0 +1,142 @@
+#include "shell/command_runner.h"
+
+#include <QWidget>
+
+#include "files/command_options.h"
+#include "files/command_worker.h"
+#include "files/file_commands.h"
+#include "files/ui_thread.h"
+#include "shell/file_browser_view.h"
+#include "shell/qt_ui_thread.h"
+#include "shell/qt_user_interface.h"
+
+namespace morvik::shell {
+
+namespace {
+
+files::CommandOptions OptionsOf(const FrameState& state) {
+    files::CommandOptions options;
+    options.delete_original = files::DeleteRuleFromSetting(state.m_nDeleteOriginal);
+    options.delete_encrypted = files::DeleteRuleFromSetting(state.m_nDeleteEncrypted);
+    options.lha_compress = state.m_bLhaCompress != 0;
+    options.lha_extract = state.m_bLhaExtract != 0;
+    options.lha_mode = files::LhaModeFromSetting(state.m_nLhaMode);
+    return options;
+}
+
+files::CommandPlaces PlacesOf(const FrameState& state) {
+    return files::CommandPlaces{state.m_szWorkDir, CurrentDirectory(state.m_szWorkDir)};
+}
+
+// What dropped files undergo: the first mode flag that is set, in the order the original
+// tested them.
+files::DropMode DropModeOf(const FrameState& state) {
+    if (state.m_bEncryptMode) {
+        return files::DropMode::kEncrypt;
+    }
+    if (state.m_bSimpleMode) {
+        return files::DropMode::kSimpleEncrypt;
+    }
+    if (state.m_bRestoreMode) {
+        return files::DropMode::kRestore;
+    }
+    return files::DropMode::kNone;
+}
+
+}  // namespace
+
+struct CommandRunner::Impl {
+    Impl(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& settings)
+        : ui(main_window, status_bar), forwarder(ui, ui_thread), profile(settings) {}
+
+    // Runs body on the worker with a session of its own; false while earlier work runs.
+    bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
+               CommandRunner& runner) {
+        return worker.Start(
+            [this, body = std::move(body),
+             owner_code = std::move(owner_code)](const files::StopToken& stop) {
+                files::FileCommands commands(
+                    files::CommandSession{forwarder, archiver, profile, owner_code, &stop});
+                body(commands);
+            },
+            [this, &runner] {
+                ui_thread.Post([this, &runner] {
+                    // The worker marks itself idle just after this was posted; once joined, a
+                    // new command may start at once.
+                    worker.Wait();
+                    ui.EndAllWaitCursors();
+                    const bool quit = ui.TakeQuitRequest();
+                    if (runner.finished) {
+                        runner.finished(quit);
+                    }
+                });
+            });
+    }
+
+    QtUserInterface ui;
+    QtUiThread ui_thread;
+    files::UiThreadForwarder forwarder;
+    files::LhaArchiverPort archiver;
+    const settings::Profile& profile;
+    files::CommandWorker worker;
+};
+
+CommandRunner::CommandRunner(QWidget& main_window, StatusBar*& status_bar,
+                             const settings::Profile& profile)
+    : impl_(std::make_unique<Impl>(main_window, status_bar, profile)) {}
+
+CommandRunner::~CommandRunner() {
+    finished = nullptr;
+    impl_->worker.RequestStop();
+    impl_->worker.Wait();
+}
+
+bool CommandRunner::busy() const {
+    return impl_->worker.busy();
+}
+
+bool CommandRunner::StartCommand(const FrameState& state, int command) {
+    const files::CommandOptions options = OptionsOf(state);
+    const files::CommandPlaces places = PlacesOf(state);
+    return impl_->Start(
+        [command, options, places](files::FileCommands& commands) {
+            switch (command) {
+                case res::ID_FILE_RESTORE:
+                    commands.Restore(options, places);
+                    break;
+                case res::ID_FILE_ENCRYPT:
+                    commands.Encrypt(options, places);
+                    break;
+                case res::ID_FILE_SIMPLE_ENCRYPT:
+                    commands.SimpleEncrypt(options, places);
+                    break;
+                default:
+                    break;
+            }
+        },
+        state.m_strOwnerCode, *this);
+}
+
+bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> paths) {
+    const files::DropMode mode = DropModeOf(state);
+    if (mode == files::DropMode::kNone) {
+        return false;
+    }
+    const files::CommandOptions options = OptionsOf(state);
+    const files::CommandPlaces places = PlacesOf(state);
+    return impl_->Start(
+        [mode, options, places, paths = std::move(paths)](files::FileCommands& commands) {
+            commands.Drop(mode, options, places, paths);
+        },
+        state.m_strOwnerCode, *this);
+}
+
+void CommandRunner::RequestStop() {
+    impl_->worker.RequestStop();
+}
+
+void CommandRunner::Wait() {
+    impl_->worker.Wait();
+}
+
+}  // namespace morvik::shell

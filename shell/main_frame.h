@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/message_boxes.h"
+#include "settings/profile.h"
+#include "shell/file_browser_view.h"
+#include "shell/frame_state.h"
+#include "shell/menu_builder.h"
+
+class QToolBar;
+
+namespace morvik::shell {
+
+class CommandRunner;
+class StatusBar;
+
+// The program's only top-level window: menu, toolbar, one-pane status bar and the file
+// browser view. It owns the state record, switches drag-and-drop mode and the processing
+// modes, runs the option and registration dialogs, and hands the file commands and drops to
+// the command runner. It is built after the password gate has established the owner's code;
+// the screenshot tool builds it directly.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    CMainFrame(std::string owner_code, const settings::Profile& profile,
+               VolumeSource volumes = SystemVolumes(), QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    FrameState& state() { return state_; }
+    const FrameState& state() const { return state_; }
+    CFrmVwDlg* view() const { return view_; }
+    QToolBar* tool_bar() const { return tool_bar_; }
+    StatusBar* status_bar() const { return status_bar_; }
+    QAction* Action(int command) const { return actions_.Action(command); }
+    // The outer size the window was created with, in pixels.
+    QSize initial_outer_size() const { return initial_outer_size_; }
+    // Whether a command or a drop is running.
+    bool busy() const;
+
+    // Runs a command as the menu, the toolbar or a sent command message would.
+    void OnCommand(int command);
+    // The check states of every command, as the update handlers set them.
+    void UpdateCommandUi();
+    void UpdateOptionLabels();
+
+    // The handlers of the commands.
+    void OnFileRestore();
+    void OnFileEncrypt();
+    void OnFileSimpleEncrypt();
+    void OnRegisterPassword();
+    void OnViewStayFront();
+    void OnViewToolBar();
+    void OnViewStatusBar();
+    void OnOptionDelete();
+    void OnOptionCompress();
+    void OnViewFixedSize();
+    void OnAppAbout();
+    // Files dropped on the window, in the order given.
+    void OnDropFiles(std::vector<std::string> paths);
+
+    // Ends the program when work asked for it (a failed write), once the work has returned;
+    // leaves the event loop without running the close handler. Tests replace it.
+    std::function<void()> quit_program;
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void CreateToolBar();
+    void CreateStatusBar();
+    void SelectMode(int command);
+    void RunFileCommand(int command);
+    void SetStayOnTop(bool on);
+    void SetViewTextColour(Rgb colour);
+    void ApplyOuterSizeOnceFramed();
+    void OnWorkFinished(bool quit);
+    void SayBusy();
+    // Grows (positive) or shrinks the window by pixels, keeping its left, top and width.
+    void GrowBy(int pixels);
+
+    const settings::Profile& profile_;
+    framework::QtMessageBoxes message_boxes_;
+    FrameState state_;
+    CommandActions actions_;
+    CFrmVwDlg* view_ = nullptr;
+    QToolBar* tool_bar_ = nullptr;
+    StatusBar* status_bar_ = nullptr;
+    std::unique_ptr<CommandRunner> runner_;
+    QSize initial_outer_size_;
+    std::optional<QSize> pending_outer_size_;
+    bool close_pending_ = false;
+};
+
+}  // namespace morvik::shell

@@ -1,0 +1,139 @@
+#include "shell/qt_user_interface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include "dialogs/archive_name_dialog.h"
+#include "dialogs/encrypt_dialog.h"
+#include "framework/open_file_dialog.h"
+#include "framework/resource_text.h"
+#include "res/resource_ids.h"
+#include "shell/status_bar.h"
+
+namespace morvik::shell {
+
+using framework::MessageKind;
+
+QString FromCore(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+namespace {
+
+std::string ToCore(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+std::string PathToCore(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+QtUserInterface::QtUserInterface(QWidget& main_window, StatusBar*& status_bar)
+    : main_window_(main_window), status_bar_(status_bar), message_boxes_(&main_window) {}
+
+QtUserInterface::~QtUserInterface() {
+    EndAllWaitCursors();
+}
+
+void QtUserInterface::SetStatus(std::string_view text) {
+    if (status_bar_ != nullptr) {
+        status_bar_->SetPaneText(FromCore(text));
+    }
+}
+
+void QtUserInterface::ShowProgress(std::uint64_t done, std::uint64_t total) {
+    if (status_bar_ != nullptr) {
+        status_bar_->ShowProgress(done, total);
+    }
+}
+
+void QtUserInterface::Notice(std::string_view text) {
+    message_boxes_.Show(MessageKind::kNotice, FromCore(text));
+}
+
+bool QtUserInterface::Question(std::string_view text) {
+    return message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
+}
+
+void QtUserInterface::StopNotice(std::string_view text) {
+    message_boxes_.Show(MessageKind::kStop, FromCore(text));
+}
+
+void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
+    message_boxes_.Show(
+        MessageKind::kNotice,
+        framework::ResourceString(res::IDS_FILE_ERROR).arg(FromCore(path), FromCore(reason)));
+}
+
+void QtUserInterface::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++wait_cursors_;
+}
+
+void QtUserInterface::EndWaitCursor() {
+    if (wait_cursors_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --wait_cursors_;
+    }
+}
+
+void QtUserInterface::EndAllWaitCursors() {
+    while (wait_cursors_ > 0) {
+        EndWaitCursor();
+    }
+}
+
+std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
+                                                     std::string_view filter,
+                                                     const std::string& directory) {
+    // The dialog opens in the current directory, which the working directory becomes first,
+    // as it always did; after OK the chosen file's directory is current.
+    if (!directory.empty()) {
+        QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
+    }
+    const std::optional<QString> chosen =
+        framework::RunOpenFileDialog(&main_window_, FromCore(title), FromCore(filter));
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return PathToCore(*chosen);
+}
+
+files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogData& dialog) {
+    dialogs::CEncryptDlg recipient(message_boxes_, &main_window_);
+    recipient.m_strFileName = QFile::decodeName(QByteArray::fromStdString(dialog.m_strFileName));
+    recipient.m_strCode = FromCore(dialog.m_strCode);
+    if (recipient.DoModal() != res::IDOK) {
+        return files::DialogResult::kCancel;
+    }
+    dialog.m_strCode = ToCore(recipient.m_strCode);
+    return files::DialogResult::kOk;
+}
+
+files::DialogResult QtUserInterface::RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
+                                                          const std::string& directory) {
+    // The dialog proposes the current directory.
+    if (!directory.empty()) {
+        QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
+    }
+    dialogs::CArchiveNameDlg archive_name(message_boxes_, &main_window_);
+    if (archive_name.DoModal() != res::IDOK) {
+        return files::DialogResult::kCancel;
+    }
+    dialog.m_strArchiveName = PathToCore(archive_name.m_strArchiveName);
+    return files::DialogResult::kOk;
+}
+
+void QtUserInterface::Repaint() {
+    main_window_.repaint();
+}
+
+void QtUserInterface::RequestQuit() {
+    quit_requested_ = true;
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+
+#include "files/user_interface.h"
+#include "framework/message_boxes.h"
+
+class QWidget;
+
+namespace morvik::shell {
+
+class StatusBar;
+
+// The core's interface with real windows, on the GUI thread: the status pane, message boxes
+// and dialogs on the main window, the wait cursor, the open-file dialog. Work on a worker
+// thread reaches it through files::UiThreadForwarder.
+class QtUserInterface final : public files::UserInterface {
+  public:
+    // status_bar is looked up at every use: the person may hide the bar (and so destroy it).
+    QtUserInterface(QWidget& main_window, StatusBar*& status_bar);
+    ~QtUserInterface() override;
+
+    void SetStatus(std::string_view text) override;
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+    void Notice(std::string_view text) override;
+    bool Question(std::string_view text) override;
+    void StopNotice(std::string_view text) override;
+    void FileErrorNotice(std::string_view path, std::string_view reason) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+                                        const std::string& directory) override;
+    files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override;
+    files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
+                                             const std::string& directory) override;
+    void Repaint() override;
+    void RequestQuit() override;
+
+    // Whether the running work asked for the program to end; cleared by taking it.
+    bool TakeQuitRequest() { return quit_requested_.exchange(false); }
+    // Ends any wait cursor that work left on.
+    void EndAllWaitCursors();
+
+  private:
+    QWidget& main_window_;
+    StatusBar*& status_bar_;
+    framework::QtMessageBoxes message_boxes_;
+    std::atomic<bool> quit_requested_{false};
+    int wait_cursors_ = 0;
+};
+
+// A text of the core (UTF-8, file names as the file system's bytes) for the screen.
+QString FromCore(std::string_view text);
+
+}  // namespace morvik::shell

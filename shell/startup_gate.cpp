@@ -1,0 +1,47 @@
+#include "shell/startup_gate.h"
+
+#include "dialogs/password_register_dialog.h"
+#include "dialogs/startup_password_dialog.h"
+#include "framework/resource_text.h"
+#include "keys/key_code.h"
+#include "res/resource_ids.h"
+#include "settings/setting_keys.h"
+
+namespace morvik::shell {
+
+using framework::MessageKind;
+using framework::ResourceString;
+
+bool PasswordMatches(const std::string& password_cp932, const std::string& owner_code) {
+    if (password_cp932.size() > keys::kMaxKeyCodeInput) {
+        return false;
+    }
+    const std::optional<std::string> code = keys::DeriveKeyCode(password_cp932);
+    return code.has_value() && *code == owner_code;
+}
+
+std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
+                                           framework::MessageBoxes& message_boxes) {
+    const std::string owner = profile.Get(settings::kOwnerCode);
+    if (owner.empty()) {
+        message_boxes.Show(MessageKind::kNotice, ResourceString(res::IDS_NO_PASSWORD_REGISTERED));
+        dialogs::CPasswordRegisterDlg registration(profile, message_boxes);
+        if (registration.DoModal() != res::IDOK) {
+            return std::nullopt;
+        }
+        return registration.m_strCode.toStdString();
+    }
+    dialogs::CStartupPasswordDlg password(profile, message_boxes);
+    if (password.DoModal() != res::IDOK) {
+        return std::nullopt;
+    }
+    // A character that CP932 cannot hold is in no registered password.
+    const std::optional<std::string> typed = password.PasswordCp932();
+    if (!typed || !PasswordMatches(*typed, owner)) {
+        message_boxes.Show(MessageKind::kNotice, ResourceString(res::IDS_WRONG_PASSWORD));
+        return std::nullopt;
+    }
+    return owner;
+}
+
+}  // namespace morvik::shell
