@@ -1,15 +1,16 @@
-// Extracting: liblhasa walks the archive through our own buffered source, and its decoders,
-// which know every method of the LHA family, decode each member and report its length and
-// CRC for us to check. The member's name comes from its raw header bytes through our own
-// parser, because liblhasa rewrites names (separators, upper case) and does not report the
-// code page. Each member goes under
-// its bare name into the directory through an ExtractedFile, unnamed until every member
-// written so far is on stable storage, so nothing is ever written outside the directory or
-// over an existing file, and a member that fails leaves nothing.
+// Extracting: liblhasa walks the archive through our own buffered source. Members in
+// -lh5-, -lh6- and -lh7- (nearly all archives) go through our own decoder, several times as
+// fast as liblhasa's; liblhasa's decoders, which know every method of the LHA family, decode
+// the rest. Either way we compute each member's length and CRC and check them. The member's name
+// comes from its raw header bytes through our own parser, because liblhasa rewrites names
+// (separators, upper case) and does not report the code page. Each member goes under its bare name
+// into the directory through an ExtractedFile, unnamed until every member written so far is on
+// stable storage, so nothing is ever written outside the directory or over an existing file, and a
+// member that fails leaves nothing.
 //
 // No C++ exception may cross liblhasa's C frames: the source callbacks catch nothing because
 // they throw nothing, and progress (which may throw to stop the work) is only called from
-// this file's own code between two reads.
+// this file's own code between two reads, or from our decoder's sink, which is C++ throughout.
 
 #include <fcntl.h>
 #include <lha_reader.h>
@@ -26,7 +27,9 @@
 #include <set>
 #include <vector>
 
+#include "archiver/crc16.h"
 #include "archiver/extracted_file.h"
+#include "archiver/lh5/lh5_decoder.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
 #include "base/posix_io.h"
@@ -179,6 +182,21 @@ class PackedData {
     std::vector<std::uint8_t>& buffer_;
     std::size_t pos_ = 0;
     std::size_t filled_ = 0;
+};
+
+// The packed bytes as our own decoder's input.
+class PackedSource final : public lh5::ByteSource {
+  public:
+    explicit PackedSource(PackedData& data) : data_(data) {}
+    std::size_t Read(std::uint8_t* out, std::size_t n) override { return data_.Read(out, n); }
+
+  private:
+    PackedData& data_;
+};
+
+// A member's output file refused a write; carries errno out of the decoder.
+struct WriteError {
+    int error_number;
 };
 
 extern "C" size_t PackedRead(void* buf, size_t buf_len, void* user_data) noexcept {
@@ -457,34 +475,15 @@ class Extraction {
             packed_buffer_.resize(kSourceBuffer);
         }
         const std::uint64_t declared = h.length;
-        // Decoded by a liblhasa decoder of our own over the packed bytes: liblhasa's reader
-        // would pass every few bytes through three more layers, and keeps its CRC to itself.
         PackedData packed(source, source.position(), h.compressed_length, packed_buffer_);
-        Decoder decoder;
-        decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
-                                    PackedRead, &packed, h.length);
-        if (decoder.d == nullptr) {
-            throw std::bad_alloc();
-        }
-        std::uint64_t size = 0;
-        for (;;) {
-            const std::size_t n = lha_decoder_read(decoder.d, block_.data(), block_.size());
-            if (n == 0) {
-                break;
-            }
-            size += n;
-            // liblhasa stops at the declared size itself; this bounds the output whatever it does.
-            if (size > declared) {
-                failures_.Member(
-                    ArchiveStatus::kBadArchive,
-                    Shown(shown) + ": the member is damaged (it expands past its declared size)");
-                return;
-            }
-            if (const int e = out->Write(block_.data(), n); e != 0) {
-                WriteFailed(name, e);
-                return;
-            }
-            Report(packed.position(), n);
+        Decoded decoded;
+        try {
+            const auto method = lh5::MethodFromId(h.compress_method);
+            decoded = method ? DecodeOurs(*method, packed, *out, declared)
+                             : DecodeWithLhasa(h, packed, *out);
+        } catch (const WriteError& e) {
+            WriteFailed(name, e.error_number);
+            return;
         }
         if (source.error() != 0) {
             failures_.Member(ArchiveStatus::kWriteFailed,
@@ -492,7 +491,12 @@ class Extraction {
                                  base::ErrnoText(source.error()) + ")");
             return;
         }
-        if (size != declared) {
+        if (!decoded.damage.empty()) {
+            failures_.Member(ArchiveStatus::kBadArchive,
+                             Shown(shown) + ": the member is damaged (" + decoded.damage + ")");
+            return;
+        }
+        if (decoded.size != declared) {
             const bool cut = source.position() + h.compressed_length > total_;
             failures_.Member(
                 ArchiveStatus::kBadArchive,
@@ -501,7 +505,7 @@ class Extraction {
                     ")");
             return;
         }
-        if (lha_decoder_get_crc(decoder.d) != h.crc) {
+        if (decoded.crc != h.crc) {
             failures_.Member(ArchiveStatus::kBadArchive,
                              Shown(shown) + ": the member is damaged (CRC error)");
             return;
@@ -517,6 +521,82 @@ class Extraction {
         if (pending_.size() >= pending_limit_) {
             NamePending();
         }
+    }
+
+    // What decoding a member gave: the bytes written and their CRC, or what is wrong with it.
+    struct Decoded {
+        std::uint64_t size = 0;
+        std::uint16_t crc = 0;
+        std::string damage;  // empty when the data could be decoded to its end
+    };
+
+    // Decoded bytes into the member's file, with their CRC and progress on the way.
+    class MemberSink final : public ByteSink {
+      public:
+        MemberSink(Extraction& extraction, ExtractedFile& out, const PackedData& packed)
+            : extraction_(extraction), out_(out), packed_(packed) {}
+        void Write(const std::uint8_t* data, std::size_t n) override {
+            crc_ = Crc16({data, n}, crc_);
+            if (const int e = out_.Write(data, n); e != 0) {
+                throw WriteError{e};
+            }
+            extraction_.Report(packed_.position(), n);
+        }
+        std::uint16_t crc() const { return crc_; }
+
+      private:
+        Extraction& extraction_;
+        ExtractedFile& out_;
+        const PackedData& packed_;
+        std::uint16_t crc_ = 0;
+    };
+
+    Decoded DecodeOurs(lh5::Method method, PackedData& packed, ExtractedFile& out,
+                       std::uint64_t declared) {
+        if (!lh5_) {
+            lh5_ = std::make_unique<lh5::Lh5Decoder>();
+        }
+        PackedSource in(packed);
+        MemberSink sink(*this, out, packed);
+        const lh5::DecodeResult r = lh5_->Decode(method, in, sink, declared);
+        Decoded d{r.size, sink.crc(), {}};
+        // A short stream is told apart by its length below. A member whose data goes on past
+        // its declared size was cut there, as liblhasa cuts it: its CRC decides.
+        if (r.status != lh5::DecodeStatus::kOk && r.status != lh5::DecodeStatus::kTruncated &&
+            r.status != lh5::DecodeStatus::kPastDeclaredSize) {
+            d.damage = r.why;
+        }
+        return d;
+    }
+
+    // Decoded by a liblhasa decoder of our own over the packed bytes: liblhasa's reader would
+    // pass every few bytes through three more layers, and keeps its CRC to itself.
+    Decoded DecodeWithLhasa(const LHAFileHeader& h, PackedData& packed, ExtractedFile& out) {
+        Decoder decoder;
+        decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
+                                    PackedRead, &packed, h.length);
+        if (decoder.d == nullptr) {
+            throw std::bad_alloc();
+        }
+        Decoded d;
+        for (;;) {
+            const std::size_t n = lha_decoder_read(decoder.d, block_.data(), block_.size());
+            if (n == 0) {
+                break;
+            }
+            d.size += n;
+            // liblhasa stops at the declared size itself; this bounds the output whatever it does.
+            if (d.size > h.length) {
+                d.damage = "it expands past its declared size";
+                return d;
+            }
+            if (const int e = out.Write(block_.data(), n); e != 0) {
+                throw WriteError{e};
+            }
+            Report(packed.position(), n);
+        }
+        d.crc = static_cast<std::uint16_t>(lha_decoder_get_crc(decoder.d));
+        return d;
     }
 
     // After liblhasa stops: at the end of the file or at the end marker all is well; anywhere
@@ -714,6 +794,7 @@ class Extraction {
     std::vector<std::uint8_t> block_;
     std::vector<std::uint8_t> packed_buffer_;
     std::vector<std::uint8_t> raw_;  // the current member's header bytes
+    std::unique_ptr<lh5::Lh5Decoder> lh5_;
     std::vector<Pending> pending_;
     std::set<std::string> names_;              // names given, or to be given, in this run
     std::unique_ptr<ExtractedFile> deferred_;  // the member named like the archive
