@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh TARGET|all SECONDS      run each target for SECONDS, two workers each
 #   scripts/fuzz.sh --runs N TARGET|all     run each target once over its seeds plus N inputs
 #
-# Targets: restore_step lha_header lha_add lha_extract ini_file. New corpus entries, findings
+# Targets: restore_step lha_header lha_add lha_extract ini_file lh5_decoder. New corpus entries, findings
 # (crash-*, timeout-*, oom-*) and logs go to a scratch directory, never into the repository:
 # $MORVIK_FUZZ_OUT, by default morvik-fuzz under $TMPDIR. The targets make their own
 # temporary directories under $TMPDIR. Replay a finding with build-fuzz/fuzz/TARGET_fuzzer FILE.
@@ -28,7 +28,7 @@ else
     seconds=$2
 fi
 
-all_targets=(restore_step lha_header lha_add lha_extract ini_file)
+all_targets=(restore_step lha_header lha_add lha_extract ini_file lh5_decoder)
 if [ "$target" = all ]; then
     targets=("${all_targets[@]}")
 elif [[ " ${all_targets[*]} " == *" $target "* ]]; then

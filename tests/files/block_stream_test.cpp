@@ -70,6 +70,17 @@ std::size_t ThreadCount() {
     return count;
 }
 
+// The thread count once it has come back to expected: a joined thread can stay listed for a
+// moment after join returned, while a thread left running stays listed for good.
+std::size_t ThreadCountSettledAt(std::size_t expected) {
+    std::size_t count = ThreadCount();
+    for (int i = 0; i < 100 && count != expected; ++i) {
+        ::usleep(10'000);
+        count = ThreadCount();
+    }
+    return count;
+}
+
 class BlockStream : public ::testing::Test {
   protected:
     // Opens path for the stream, skipping skip bytes as the restore skips the header.
@@ -177,7 +188,7 @@ TEST_P(BlockStreamStop, AThrowingProgressCallbackStopsTheStreamAndReachesTheCall
                      StopRequested);
     }
     EXPECT_EQ(calls, c.stop_at_call);
-    EXPECT_EQ(ThreadCount(), threads_before);
+    EXPECT_EQ(ThreadCountSettledAt(threads_before), threads_before);
     EXPECT_GT(done_at_stop, 0u);
     EXPECT_LE(ReadFile(output_).size(), done_at_stop);
 }
@@ -211,7 +222,7 @@ TEST_F(BlockStream, AFileThatShrinksWhileItIsReadIsAFileError) {
         } catch (const FileError& error) {
             EXPECT_EQ(error.path(), input_);
         }
-        EXPECT_EQ(ThreadCount(), threads_before);
+        EXPECT_EQ(ThreadCountSettledAt(threads_before), threads_before);
     }
 }
 
@@ -249,7 +260,7 @@ TEST_F(BlockStream, AFailedWriteIsReportedAndStopsTheStream) {
         // The stream noticed within the few buffers in flight, long before the end.
         EXPECT_LT(result.plain_length, size / 2 + 1);
         EXPECT_LE(calls, 10);
-        EXPECT_EQ(ThreadCount(), threads_before);
+        EXPECT_EQ(ThreadCountSettledAt(threads_before), threads_before);
     }
 }
 
