@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -71,10 +73,20 @@ class ModalScript {
   private:
     void Tick() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || modal == answered_) {
+        if (modal == nullptr || !modal->isVisible() || IsAnswered(modal)) {
             return;
         }
-        answered_ = modal;
+        // A dialog stays answered until it ends: while the message box it opened closes and
+        // the dialog itself finishes, it is active again for a moment without being new. Run
+        // again later (a recipient dialog for the next file), it is new once more.
+        answered_.push_back(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            QObject::connect(dialog, &QDialog::finished, &timer_, [this, dialog] {
+                std::erase_if(answered_, [dialog](const QPointer<QWidget>& w) {
+                    return w.isNull() || w.data() == dialog;
+                });
+            });
+        }
         if (steps_.empty()) {
             seen_.push_back("unexpected " + Describe(modal));
             if (auto* dialog = qobject_cast<QDialog*>(modal)) {
@@ -89,10 +101,15 @@ class ModalScript {
         steps_.pop_front();
     }
 
+    bool IsAnswered(QWidget* modal) const {
+        return std::any_of(answered_.begin(), answered_.end(),
+                           [modal](const QPointer<QWidget>& w) { return w.data() == modal; });
+    }
+
     QTimer timer_;
     std::deque<Step> steps_;
     std::vector<std::string> seen_;
-    QPointer<QWidget> answered_;
+    std::vector<QPointer<QWidget>> answered_;
 };
 
 // Steps.
