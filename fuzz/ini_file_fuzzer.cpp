@@ -80,14 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any content can be read; the result does not matter here.
     (void)settings::ReadIniValue(path, section, key);
 
-    const bool written = settings::WriteIniValue(path, section, key, value);
-    if (!RoundTrips(section, key) || HasLineBreak(value)) {
+    const settings::WriteResult written = settings::WriteIniValue(path, section, key, value);
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        // A line break would write lines of its own into the file: refused, file unchanged.
+        Promise(!written.ok, "a section, key or value with a line break is refused");
+        Promise(morvik::fuzz::ReadFile(path) == content, "a refused write changes nothing");
         return 0;
     }
-    Promise(written, "a write into a scratch directory succeeds");
-    const std::optional<std::string> read = settings::ReadIniValue(path, section, key);
-    Promise(read.has_value() && *read == Trim(value), "a written value reads back",
-            morvik::fuzz::Printable(read.value_or("(missing)")));
+    if (!RoundTrips(section, key)) {
+        return 0;
+    }
+    Promise(written.ok, "a write into a scratch directory succeeds");
+    const settings::ReadResult read = settings::ReadIniValue(path, section, key);
+    const bool found = read.status == settings::ReadResult::Status::kFound;
+    Promise(found && read.value == Trim(value), "a written value reads back",
+            morvik::fuzz::Printable(found ? read.value : std::string("(missing)")));
 
     const std::vector<std::string> before = Lines(content);
     const std::vector<std::string> after = Lines(morvik::fuzz::ReadFile(path));

@@ -38,11 +38,19 @@ else
     exit 2
 fi
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVIK_FUZZ=ON -DMORVIK_BUILD_GUI=OFF -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCH=OFF \
-    >/dev/null
-cmake --build build-fuzz --parallel "${MORVIK_FUZZ_BUILD_JOBS:-6}" \
-    --target "${targets[@]/%/_fuzzer}" >/dev/null
+# The build is quiet when it succeeds; when it fails, what the compiler said is shown (ninja
+# writes it to standard output).
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+if ! { cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_FUZZ=ON -DMORVIK_BUILD_GUI=OFF \
+    -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCH=OFF &&
+    cmake --build build-fuzz --parallel "${MORVIK_FUZZ_BUILD_JOBS:-6}" \
+        --target "${targets[@]/%/_fuzzer}"; } >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    echo "fuzz: the fuzz targets did not build" >&2
+    exit 1
+fi
 
 out=${MORVIK_FUZZ_OUT:-${TMPDIR:-/tmp}/morvik-fuzz}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
