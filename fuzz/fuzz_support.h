@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/temp_dir.h"
+
 namespace morvik::fuzz {
 
 // A broken promise: print what was promised and stop, so libFuzzer saves the input.
@@ -32,44 +34,19 @@ inline void Promise(bool kept, const char* promise, const std::string& detail = 
     }
 }
 
-// A fresh directory under $TMPDIR for one input, removed with everything in it afterwards.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvik-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+// A fresh directory under $TMPDIR for one input, removed with everything in it afterwards:
+// the tests' own.
+using ScratchDir = morvik::testing::TempDir;
+using morvik::testing::ReadFile;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
+// Unlike the tests' helper, a write that fails stops the target: the promises checked after it
+// would speak of a file that was never made.
 inline void WriteFile(const std::string& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out.flush()) {
         throw std::runtime_error("cannot write " + path);
     }
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 // What a directory holds, one level deep: each name with its type and content (a symbolic

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -123,6 +124,20 @@ std::uint64_t SizeOf(const fs::path& p) {
     std::error_code ec;
     const auto s = fs::file_size(p, ec);
     return ec ? 0 : s;
+}
+
+bool ParseBenchOptions(int argc, char** argv, BenchOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--keep") {
+            options.keep = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--keep]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace morvik::bench

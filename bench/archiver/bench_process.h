@@ -44,4 +44,12 @@ void FreshDir(const std::filesystem::path& p);
 
 std::uint64_t SizeOf(const std::filesystem::path& p);
 
+// The options both archiver benchmarks take: --runs N (at least 1) and --keep. false, after
+// the usage line on standard error, for anything else.
+struct BenchOptions {
+    int runs = 3;
+    bool keep = false;
+};
+bool ParseBenchOptions(int argc, char** argv, BenchOptions& options);
+
 }  // namespace morvik::bench

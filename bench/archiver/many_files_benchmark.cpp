@@ -123,18 +123,12 @@ double PerFileMicros(const Run& r, std::size_t files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (std::string(argv[i]) == "--keep") {
-            keep = true;
-        } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--keep]\n", argv[0]);
-            return 2;
-        }
+    morvik::bench::BenchOptions options;
+    if (!morvik::bench::ParseBenchOptions(argc, argv, options)) {
+        return 2;
     }
+    const int runs = options.runs;
+    const bool keep = options.keep;
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string ours_tool = (self.parent_path() / "lha_bench_tool").string();
     const std::string cli =
