@@ -279,14 +279,28 @@ class ProgressClock {
     void Done(std::uint64_t done) {
         if (progress_ && done >= next_) {
             next_ = done + interval_;
-            progress_(done);
+            Report(done);
+        }
+    }
+
+    // At the end, so that what shows the progress ends at all of it rather than at the last
+    // interval; nothing when the last report said so already.
+    void Finish(std::uint64_t done) {
+        if (progress_ && done != reported_) {
+            Report(done);
         }
     }
 
   private:
+    void Report(std::uint64_t done) {
+        reported_ = done;
+        progress_(done);
+    }
+
     const StreamProgress& progress_;
     std::uint64_t interval_;
     std::uint64_t next_;
+    std::uint64_t reported_ = 0;
 };
 
 // Reading, transforming and writing one after another, for small inputs.
@@ -309,6 +323,7 @@ StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockC
             return result;
         }
         if (last) {
+            clock.Finish(result.plain_length);
             return result;
         }
         clock.Done(result.plain_length);
@@ -460,6 +475,9 @@ class Pipeline {
         writer_.join();
         // Like read(), leave the descriptor at the end of what was read.
         ::lseek(in_fd, static_cast<off_t>(start + done), SEEK_SET);
+        if (!write_failed_) {
+            clock.Finish(done);
+        }
         return Result(done, cutter);
     }
 

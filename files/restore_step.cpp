@@ -61,7 +61,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         return refuse(SameNameNotice(result.output_path));
     }
 
-    const std::uint64_t total = input.Size();
+    const std::uint64_t total = input.Size() - header_length;  // what the stream reads
     const StreamResult stream = TransformBlocks(
         input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kDecrypt,
         buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });

@@ -111,20 +111,24 @@ struct StreamCase {
 class BlockStreamSizes : public BlockStream, public ::testing::WithParamInterface<StreamCase> {};
 
 // Both ways through the stream (one thread, or mapped windows and a writer thread) give the
-// blocks of the schedule, their CRC and length, and leave the descriptor at the end.
+// blocks of the schedule, their CRC and length, leave the descriptor at the end, and end their
+// progress reports at the whole length.
 TEST_P(BlockStreamSizes, EncryptsEveryBlockAndRestoresTheBytes) {
     const StreamCase& c = GetParam();
     const std::string prefix = RandomBytes(static_cast<std::size_t>(c.skip), 7);
     const std::string plain = RandomBytes(c.size, 11);
     WriteFile(input_, prefix + plain);
     StreamResult encrypted;
+    std::uint64_t last_report = 0;
     {
         const base::UniqueFd in = OpenInput(input_, c.skip);
         const base::UniqueFd out = CreateOutput();
-        encrypted = TransformBlocks(in.get(), input_, out.get(), kCode,
-                                    TransformDirection::kEncrypt, c.buffer);
+        encrypted = TransformBlocks(
+            in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt, c.buffer,
+            [&](std::uint64_t done) { last_report = done; }, 3 * c.buffer);
         EXPECT_EQ(::lseek(in.get(), 0, SEEK_CUR), c.skip + static_cast<off_t>(c.size));
     }
+    EXPECT_EQ(last_report, c.size);
     EXPECT_FALSE(encrypted.write_failed);
     EXPECT_EQ(encrypted.plain_length, c.size);
     EXPECT_EQ(encrypted.plain_crc32, ZlibCrc(plain));

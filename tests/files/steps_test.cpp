@@ -89,17 +89,22 @@ TEST(Steps, RoundTripOverAGridOfLengthsCodesAndBufferSizes) {
     }
 }
 
+// Each step's progress ends at all of its work, so that the status bar shows 100 %.
 TEST(Steps, MultiMegabyteFilesRoundTrip) {
     TempDir dir;
     const std::string plain = RandomBytes(3 * 1024 * 1024 + 11, 7);
     WriteFile(dir / "big", plain);
+    const std::pair<std::uint64_t, std::uint64_t> all{plain.size(), plain.size()};
     for (const std::size_t buffer : {std::size_t{65536}, kDefaultStreamBuffer}) {
         ScriptedUi ui;
         ASSERT_EQ(Encrypt(ui, dir / "big", dir / "big.AN", kCodes[2], "big", buffer).outcome,
                   StepOutcome::kDone);
+        EXPECT_EQ(ui.last_progress, all);
+        ui.last_progress = {};
         std::filesystem::create_directory(dir.path() / "r");
         ASSERT_EQ(Restore(ui, dir / "big.AN", dir / "r", kCodes[2], buffer).outcome,
                   StepOutcome::kDone);
+        EXPECT_EQ(ui.last_progress, all);
         EXPECT_EQ(ReadFile(dir / "r/big"), plain);
         std::filesystem::remove_all(dir.path() / "r");
         std::filesystem::remove(dir.path() / "big.AN");

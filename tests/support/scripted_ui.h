@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/paths.h"
@@ -37,6 +38,7 @@ class ScriptedUi : public files::UserInterface {
 
     std::vector<std::string> events;
     int progress_reports = 0;
+    std::pair<std::uint64_t, std::uint64_t> last_progress;  // done, total
     bool quit_requested = false;
     int wait_depth = 0;
 
@@ -52,7 +54,10 @@ class ScriptedUi : public files::UserInterface {
     }
 
     void SetStatus(std::string_view text) override { Record("status: ", text); }
-    void ShowProgress(std::uint64_t, std::uint64_t) override { ++progress_reports; }
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+        ++progress_reports;
+        last_progress = {done, total};
+    }
     void Notice(std::string_view text) override { Record("notice: ", text); }
     bool Question(std::string_view text) override {
         bool yes = false;
