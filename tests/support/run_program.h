@@ -38,6 +38,50 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
     return env;
 }
 
+// Starts program with args, its three standard streams opened from the given paths (the
+// output ones created or emptied), in directory cwd (or the current one), with extra_env added
+// to the environment. The child's pid, or -1 when it could not be started.
+inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdin_path, const std::string& stdout_path,
+                          const std::string& stderr_path, const std::string& cwd = "",
+                          const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> argv_strings = {program};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_strings) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings = EnvironmentWith(extra_env);
+    std::vector<char*> env;
+    for (std::string& entry : env_strings) {
+        env.push_back(entry.data());
+    }
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A child's exit status from waitpid(), or 128 + the signal that ended it, as a shell says.
+inline int ExitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs program with args, standard input from `input`, in directory `cwd` (or the current
 // one), with extra_env added to the environment, and collects its exit status and both
 // output streams.
@@ -46,38 +90,14 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
                                 const std::vector<std::string>& extra_env = {}) {
     TempDir io;
     WriteFile(io / "in", input);
-    std::vector<std::string> argv_strings = {program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_strings) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    }
-    std::vector<std::string> env_strings = EnvironmentWith(extra_env);
-    std::vector<char*> env;
-    for (std::string& entry : env_strings) {
-        env.push_back(entry.data());
-    }
-    env.push_back(nullptr);
-    pid_t pid = 0;
     ProgramResult result;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
+    const pid_t pid =
+        SpawnProgram(program, args, io / "in", io / "out", io / "err", cwd, extra_env);
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.exit_code = ExitCodeOf(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     result.out = ReadFile(io / "out");
     result.err = ReadFile(io / "err");
     return result;
