@@ -13,10 +13,6 @@ bool CommandWorker::Start(std::function<void(const StopToken& stop)> work,
     if (!busy_.compare_exchange_strong(expected, true)) {
         return false;
     }
-    // The thread of earlier work has ended (busy_ was clear) but may not have been joined.
-    if (thread_.joinable()) {
-        thread_.join();
-    }
     stop_.Reset();
     thread_ = std::thread([this, work = std::move(work), finished = std::move(finished)] {
         try {
@@ -30,7 +26,6 @@ bool CommandWorker::Start(std::function<void(const StopToken& stop)> work,
             } catch (...) {
             }
         }
-        busy_.store(false);
     });
     return true;
 }
@@ -39,6 +34,7 @@ void CommandWorker::Wait() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    busy_.store(false);
 }
 
 }  // namespace morvik::files

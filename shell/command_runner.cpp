@@ -61,8 +61,8 @@ struct CommandRunner::Impl {
             },
             [this, &runner] {
                 ui_thread.Post([this, &runner] {
-                    // The worker marks itself idle just after this was posted; once joined, a
-                    // new command may start at once.
+                    // The worker stays busy until joined here, so no command can start
+                    // between the end of this one and what follows.
                     worker.Wait();
                     ui.EndAllWaitCursors();
                     const bool quit = ui.TakeQuitRequest();
@@ -133,10 +133,6 @@ bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> 
 
 void CommandRunner::RequestStop() {
     impl_->worker.RequestStop();
-}
-
-void CommandRunner::Wait() {
-    impl_->worker.Wait();
 }
 
 }  // namespace morvik::shell

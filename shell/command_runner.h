@@ -36,8 +36,6 @@ class CommandRunner {
 
     // Asks running work to stop at its next check: what it was writing is removed.
     void RequestStop();
-    // Waits until running work has ended (the event loop must not be needed by it).
-    void Wait();
 
     // Runs on the GUI thread after every command or drop has ended; quit tells whether the
     // work asked for the program to end (a failed write).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -132,6 +133,25 @@ TEST_F(OnAWorker, ASecondCommandWhileOneRunsIsRefusedNotQueued) {
     EXPECT_TRUE(worker_.Start([&](const StopToken&) { ++runs; }));
     worker_.Wait();
     EXPECT_EQ(runs.load(), 2);
+}
+
+// Work that has finished stays busy until it is waited for: a Wait posted by its end to the UI
+// thread must join that work, never a command started in between (which could be waiting for
+// the UI thread itself).
+TEST_F(OnAWorker, FinishedWorkIsBusyUntilWaitedFor) {
+    std::promise<void> finished;
+    ASSERT_TRUE(worker_.Start([](const StopToken&) {}, [&] { finished.set_value(); }));
+    finished.get_future().wait();
+    // Long enough for the thread to have ended after its finished callback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(worker_.busy());
+    std::atomic<int> runs{0};
+    EXPECT_FALSE(worker_.Start([&](const StopToken&) { ++runs; }));
+    worker_.Wait();
+    EXPECT_FALSE(worker_.busy());
+    EXPECT_TRUE(worker_.Start([&](const StopToken&) { ++runs; }));
+    worker_.Wait();
+    EXPECT_EQ(runs.load(), 1);
 }
 
 // A stop asked for while the person answers a question ends the batch before the next file:
