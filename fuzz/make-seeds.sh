@@ -12,8 +12,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/morvik-seeds-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C.UTF-8
 
-rm -rf "$corpus"
-mkdir -p "$corpus"/{restore_step,lha_header,lha_add,lha_extract,ini_file}
+# Only the targets made here: the lh5_decoder seeds were made by hand and stay.
+for target in restore_step lha_header lha_add lha_extract ini_file; do
+    rm -rf "${corpus:?}/$target"
+    mkdir -p "$corpus/$target"
+done
 
 # --- archives ----------------------------------------------------------------------------
 cd "$work"

@@ -37,7 +37,7 @@ test_packages=(
     # checks of the desktop entry and the Debian package.
     xvfb openbox xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
     # --- fuzzing (fuzz/, scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes ---
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     # --- end of fuzzing ---
 )
 

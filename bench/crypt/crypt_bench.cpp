@@ -372,12 +372,18 @@ int main(int argc, char** argv) {
                 start = comma + 1;
             }
             std::sort(options.sizes.begin(), options.sizes.end());
+            options.sizes.erase(std::unique(options.sizes.begin(), options.sizes.end()),
+                                options.sizes.end());
             if (options.sizes.empty()) {
                 Usage();
                 return 2;
             }
         } else if (arg == "--cores" && has_value) {
             const std::string cores = argv[++i];
+            if (cores != "all" && cores != "2" && cores != "both") {
+                Usage();
+                return 2;
+            }
             options.all_cores = cores == "all" || cores == "both";
             options.two_cores = cores == "2" || cores == "both";
         } else if (arg == "--small-mib" && has_value) {
