@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archiver/lha_archiver.h"
+#include "base/atomic_file.h"
 
 namespace morvik::archiver {
 
@@ -153,24 +154,14 @@ int ExtractedFile::Name() {
                      AT_SYMLINK_FOLLOW) != 0) {
             return errno;
         }
-    } else if (::renameat2(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str(), RENAME_NOREPLACE) ==
-               0) {
-        temp_name_.clear();
-    } else if (errno == EINVAL || errno == ENOSYS) {
-        // No RENAME_NOREPLACE here: link() refuses an existing name just the same.
-        if (::linkat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str(), 0) != 0) {
-            return errno;
-        }
+    } else if (const int error = base::RenameNoReplace(dir_fd_, temp_name_, name_); error != 0) {
+        return error;
     } else {
-        return errno;
+        temp_name_.clear();
     }
     named_ = true;
     // The data is already durable; close cannot lose any of it now.
     fd_.Close();
-    if (!temp_name_.empty()) {
-        ::unlinkat(dir_fd_, temp_name_.c_str(), 0);
-        temp_name_.clear();
-    }
     return 0;
 }
 

@@ -29,6 +29,7 @@
 #include "archiver/lha_header_writer.h"
 #include "archiver/member_name.h"
 #include "archiver/member_writer.h"
+#include "base/atomic_file.h"
 #include "base/posix_io.h"
 #include "keys/file_names.h"
 
@@ -91,12 +92,12 @@ class TemporaryArchive {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot write the archive",
                       errno);
         }
-        const int rc = replace_ ? ::rename(path_.c_str(), archive_path_.c_str())
-                                : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD,
-                                              archive_path_.c_str(), RENAME_NOREPLACE);
-        if (rc != 0) {
+        const int error = replace_
+                              ? (::rename(path_.c_str(), archive_path_.c_str()) == 0 ? 0 : errno)
+                              : base::RenameNoReplace(AT_FDCWD, path_, archive_path_);
+        if (error != 0) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot put the archive in place",
-                      errno);
+                      error);
         }
         path_.clear();
         if (replace_) {

@@ -679,8 +679,11 @@ class Extraction {
             named = true;
         }
         pending_.clear();
-        if (named) {
-            ::fsync(dir_fd_);  // the new names reach the disk with the directory
+        // The new names reach the disk with the directory; until they have, the archive stays.
+        if (named && ::fsync(dir_fd_) != 0) {
+            failures_.Archive(
+                ArchiveStatus::kWriteFailed,
+                directory_ + ": cannot flush the folder (" + base::ErrnoText(errno) + ")");
         }
     }
 

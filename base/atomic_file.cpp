@@ -53,7 +53,8 @@ int CreateHidden(int dir_fd, const std::string& directory, mode_t mode, std::str
     return EEXIST;
 }
 
-// Names the hidden temporary from in dir_fd, never over an existing file.
+}  // namespace
+
 int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) {
     if (::renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
@@ -68,8 +69,6 @@ int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) 
     ::unlinkat(dir_fd, from.c_str(), 0);
     return 0;
 }
-
-}  // namespace
 
 int NewFile::Open(const std::string& directory, mode_t mode) {
     Discard();

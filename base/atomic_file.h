@@ -49,6 +49,11 @@ class NewFile {
     bool linked_ = false;
 };
 
+// Renames from to to, both relative to dir_fd (or AT_FDCWD), never over an existing file:
+// RENAME_NOREPLACE, or where the file system has none, a link and the removal of from. 0, or
+// an errno value (EEXIST when to exists).
+int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to);
+
 // Replaces the file at path by one holding data, so that a reader, a crash or a kill sees
 // either the old file or the new one, never a mixture. The new file keeps the old one's
 // permissions (0600 when there was none) and reaches stable storage before the rename. False

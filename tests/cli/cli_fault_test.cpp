@@ -8,6 +8,7 @@
 
 #include "base/temp_owner.h"
 #include "cli/cli_fixture.h"
+#include "files/file_tests.h"
 #include "files/messages.h"
 #include "support/fault_injection.h"
 #include "support/file_size_limit.h"
@@ -232,6 +233,35 @@ TEST_F(CliFault, WithoutUnnamedFilesHiddenTemporariesWorkAndStaleOnesAreRemoved)
     ASSERT_EQ(restored.exit_code, 0) << restored.err;
     EXPECT_EQ(ReadFile(*this / "r/f.bin"), input_);
     ExpectCleanState();
+}
+
+// Where the file system has no RENAME_NOREPLACE (network file systems answer EINVAL) and no
+// unnamed files, names are still given without replacing anything: a new archive's, and those
+// of the members extracted from it.
+TEST_F(CliFault, WithoutRenameNoReplaceNewArchivesAndExtractedFilesStillGetTheirNames) {
+    const Fault no_noreplace{.call = "renameat2", .all = true, .error = EINVAL, .no_tmpfile = true};
+    const auto encrypted = RunEncrypt(no_noreplace, /*compress=*/true);
+    ASSERT_EQ(encrypted.exit_code, 0) << encrypted.err;
+    const auto restored = Run({"restore", "--extract", "--out-dir", "r", "out/f.AN"}, no_noreplace,
+                              std::string(testing::kOwnerPassword) + "\n");
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_GE(Injected(), 2) << "the fallback was never needed";
+    EXPECT_EQ(Listing("r"), std::vector<std::string>{"f.bin"});
+    EXPECT_EQ(ReadFile(*this / "r/f.bin"), input_);
+    ExpectCleanState();
+}
+
+// Extracted members are named, but their folder cannot be flushed: the names may not survive
+// a crash, so the archive they came from stays and the failure is reported.
+TEST_F(CliFault, AFolderThatCannotBeFlushedAfterExtractionKeepsTheArchive) {
+    ASSERT_EQ(RunEncrypt(Fault{}, /*compress=*/true).exit_code, 0);
+    const auto restored = Run({"restore", "--extract", "--out-dir", "r", "out/f.AN"},
+                              {.call = "fsync", .all = true, .path = "/r"},
+                              std::string(testing::kOwnerPassword) + "\n");
+    EXPECT_GE(Injected(), 1) << "the fault was never met";
+    EXPECT_EQ(restored.exit_code, 1);
+    EXPECT_NE(restored.err.find("cannot flush the folder"), std::string::npos) << restored.err;
+    EXPECT_TRUE(files::IsLhaArchive(*this / "r/f.LZH"));
 }
 
 }  // namespace
