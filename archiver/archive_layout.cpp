@@ -1,12 +1,9 @@
 #include "archiver/archive_layout.h"
 
-#include <sys/mman.h>
-
 #include <cerrno>
 
 #include "archiver/archive_error.h"
 #include "archiver/archive_scanner.h"
-#include "archiver/member_name.h"
 #include "base/posix_io.h"
 
 namespace morvik::archiver {
@@ -51,7 +48,8 @@ ArchiveLayout ReadArchiveLayout(int fd, std::uint64_t file_size, const std::stri
         layout.last_member_at = m.offset;
         last_header_size = m.header.header_size;
         layout.append_at = m.offset + m.header.member_size();
-        if (MemberHasName(m.header, m.header.name)) {
+        // A member stored without a folder is what a file of its name replaces.
+        if (m.header.directory.empty()) {
             layout.replaceable_names.emplace(m.header.name.begin(), m.header.name.end());
         }
     }
@@ -64,14 +62,6 @@ ArchiveLayout ReadArchiveLayout(int fd, std::uint64_t file_size, const std::stri
         }
     }
     return layout;
-}
-
-ArchiveLayout ReadArchiveLayout(std::span<const std::uint8_t> bytes, const std::string& path) {
-    base::UniqueFd fd(::memfd_create("morvik-archive", MFD_CLOEXEC));
-    if (!fd.valid() || !base::WriteAll(fd.get(), bytes.data(), bytes.size())) {
-        Bad(path, "cannot hold the archive in memory (" + base::ErrnoText(errno) + ")");
-    }
-    return ReadArchiveLayout(fd.get(), bytes.size(), path);
 }
 
 }  // namespace morvik::archiver

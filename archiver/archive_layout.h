@@ -30,7 +30,4 @@ struct ArchiveLayout {
 // not an LHA archive or is damaged.
 ArchiveLayout ReadArchiveLayout(int fd, std::uint64_t file_size, const std::string& path);
 
-// The same for an archive held in memory.
-ArchiveLayout ReadArchiveLayout(std::span<const std::uint8_t> bytes, const std::string& path);
-
 }  // namespace morvik::archiver

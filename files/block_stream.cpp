@@ -232,12 +232,14 @@ struct MappedRange {
 // processor.
 std::optional<MappedRange> PipelinedRange(int fd, std::size_t buffer_size) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || base::UsableProcessors() < 2) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    // The processors last: counting them reads the cgroup's files.
     if (start < 0 || start > st.st_size ||
-        static_cast<std::uint64_t>(st.st_size - start) < kPipelineMinBuffers * buffer_size) {
+        static_cast<std::uint64_t>(st.st_size - start) < kPipelineMinBuffers * buffer_size ||
+        base::UsableProcessors() < 2) {
         return std::nullopt;
     }
     // Some file systems cannot map their files (ENODEV), and a descriptor opened for writing

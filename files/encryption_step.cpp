@@ -79,8 +79,8 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     }
 }
 
-StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
-    if (written && (output.kept() || output.CloseAndKeep())) {
+StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
+    if (kept) {
         return StepOutcome::kDone;
     }
     output.Discard();

@@ -26,11 +26,10 @@ enum class StepOutcome {
     kWriteFailed,
 };
 
-// How a step ends once its output's data is written (written: completely), keeping the output
-// unless a Keep did already: kDone when the output was kept, or
+// How a step ends once it tried to keep its output: kDone when the output was kept, or
 // kWriteFailed after the write-error notice, with the partial output removed, the quit asked
 // for and the wait cursor ended.
-StepOutcome FinishOutput(bool written, OutputFile& output, UserInterface& ui, WaitCursor& wait);
+StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui, WaitCursor& wait);
 
 struct EncryptionStepResult {
     StepOutcome outcome = StepOutcome::kRefused;

@@ -26,7 +26,6 @@ std::string NamePart(const std::string& path) {
 
 bool OutputFile::Create(const std::string& path) {
     Discard();
-    kept_ = false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         return false;
@@ -57,16 +56,7 @@ OutputFile::KeepResult OutputFile::Keep() {
         return KeepResult::kFailed;
     }
     path_.clear();
-    kept_ = true;
     return KeepResult::kKept;
-}
-
-bool OutputFile::CloseAndKeep() {
-    const KeepResult kept = Keep();
-    if (kept == KeepResult::kNameTaken) {
-        Discard();
-    }
-    return kept == KeepResult::kKept;
 }
 
 void OutputFile::Discard() {

@@ -33,10 +33,6 @@ class OutputFile {
     // Changes the name that Keep gives; the directory stays the one of Create's path.
     void Rename(const std::string& path) { path_ = path; }
 
-    // Keep, removing the output when the name was taken: true only when it was kept.
-    bool CloseAndKeep();
-    // Whether Keep has given the file its name.
-    bool kept() const { return kept_; }
     // Closes and removes the file, unless it was kept.
     void Discard();
 
@@ -48,7 +44,6 @@ class OutputFile {
   private:
     base::NewFile file_;
     std::string path_;
-    bool kept_ = false;
 };
 
 // Flushes a file that was just written, and the directory that holds it, to stable storage,
