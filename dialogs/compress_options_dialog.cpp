@@ -58,21 +58,16 @@ void CCompressOptionsDlg::OnOK() {
 
 void CCompressOptionsDlg::OnSave() {
     // One notice per press, for the first write that failed.
-    settings::WriteResult result;
-    auto keep_first_failure = [&result](settings::WriteResult written) {
-        if (result.ok) {
-            result = std::move(written);
-        }
-    };
+    FirstFailedWrite writes;
     if (const auto value = ReadRadioGroup(res::IDC_EACH_FILE, kModeChoices)) {
         m_nLhaMode = static_cast<std::int16_t>(*value);
-        keep_first_failure(profile_.Write(settings::kLhaMode, m_nLhaMode));
+        writes.Add(profile_.Write(settings::kLhaMode, m_nLhaMode));
     }
-    keep_first_failure(profile_.Write(
-        settings::kLhaCompress, ItemAs<QCheckBox>(res::IDC_LHA_COMPRESS)->isChecked() ? 1 : 0));
-    keep_first_failure(profile_.Write(
-        settings::kLhaExtract, ItemAs<QCheckBox>(res::IDC_LHA_EXTRACT)->isChecked() ? 1 : 0));
-    ReportSettingsWrite(result, profile_, message_boxes());
+    writes.Add(profile_.Write(settings::kLhaCompress,
+                              ItemAs<QCheckBox>(res::IDC_LHA_COMPRESS)->isChecked() ? 1 : 0));
+    writes.Add(profile_.Write(settings::kLhaExtract,
+                              ItemAs<QCheckBox>(res::IDC_LHA_EXTRACT)->isChecked() ? 1 : 0));
+    ReportSettingsWrite(writes.result(), profile_, message_boxes());
 }
 
 }  // namespace morvik::dialogs

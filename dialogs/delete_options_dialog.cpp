@@ -38,21 +38,16 @@ void CDeleteOptionsDlg::OnOK() {
 
 void CDeleteOptionsDlg::OnSave() {
     // One notice per press, for the first write that failed.
-    settings::WriteResult result;
-    auto keep_first_failure = [&result](settings::WriteResult written) {
-        if (result.ok) {
-            result = std::move(written);
-        }
-    };
+    FirstFailedWrite writes;
     if (const auto value = ReadRadioGroup(res::IDC_KEEP_ORIGINAL, kDeleteChoices)) {
         m_nDeleteOriginal = static_cast<std::int16_t>(*value);
-        keep_first_failure(profile_.Write(settings::kDeleteOriginal, m_nDeleteOriginal));
+        writes.Add(profile_.Write(settings::kDeleteOriginal, m_nDeleteOriginal));
     }
     if (const auto value = ReadRadioGroup(res::IDC_KEEP_ENCRYPTED, kDeleteChoices)) {
         m_nDeleteEncrypted = static_cast<std::int16_t>(*value);
-        keep_first_failure(profile_.Write(settings::kDeleteEncrypted, m_nDeleteEncrypted));
+        writes.Add(profile_.Write(settings::kDeleteEncrypted, m_nDeleteEncrypted));
     }
-    ReportSettingsWrite(result, profile_, message_boxes());
+    ReportSettingsWrite(writes.result(), profile_, message_boxes());
 }
 
 }  // namespace morvik::dialogs

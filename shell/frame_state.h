@@ -19,7 +19,6 @@ inline constexpr Rgb kBlack = 0x000000;
 inline constexpr Rgb kRed = 0xFF0000;
 inline constexpr Rgb kDarkGreen = 0x007F00;
 inline constexpr Rgb kBlue = 0x0000FF;
-inline constexpr Rgb kLightGray = 0xC0C0C0;
 
 struct FrameState {
     // The toolbar and the status bar exist and are shown.
