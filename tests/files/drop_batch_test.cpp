@@ -169,6 +169,7 @@ TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
     ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
     ui_.recipients = {{DialogResult::kOk, "Friend"}};
     Drop(Files({"a", "b"}));
+    EXPECT_EQ(ui_.archive_dialog_directory, Cwd());  // the name is asked where the archive goes
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
     const auto [name, content] = Decrypt(Cwd("ALL.AN"), "Friend");
     EXPECT_EQ(name, "ALL.LZH");

@@ -39,6 +39,7 @@ class ScriptedUi : public files::UserInterface {
     std::vector<std::string> events;
     int progress_reports = 0;
     std::pair<std::uint64_t, std::uint64_t> last_progress;  // done, total
+    std::string archive_dialog_directory;  // where the last archive name dialog opened
     bool quit_requested = false;
     int wait_depth = 0;
 
@@ -114,7 +115,8 @@ class ScriptedUi : public files::UserInterface {
         return answer.result;
     }
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
-                                             const std::string&) override {
+                                             const std::string& directory) override {
+        archive_dialog_directory = directory;
         if (archive_names.empty()) {
             ADD_FAILURE() << "unscripted archive name dialog";
             return files::DialogResult::kCancel;
