@@ -47,7 +47,7 @@ std::string TextContent(std::size_t n) {
 class CliCrash : public testing::CliFilesTest {
   protected:
     CliCrash()
-        : large_(testing::RandomContent(MORVIK_CRASH_LARGE_MIB * kMiB, 5)),
+        : large_(testing::RandomBytes(MORVIK_CRASH_LARGE_MIB * kMiB, 5)),
           text_(TextContent(MORVIK_CRASH_TEXT_MIB * kMiB)),
           random_(std::random_device{}()) {
         for (const char* sub : {"tmp", "x"}) {

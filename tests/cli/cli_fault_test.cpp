@@ -16,7 +16,7 @@ namespace morvik {
 namespace {
 
 using testing::Fault;
-using testing::RandomContent;
+using testing::RandomBytes;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -27,7 +27,7 @@ constexpr std::size_t kInputSize = 3 * (1 << 20) + 12345;
 // notice, that no input was lost, and that nothing is left behind: no output, no temporary.
 class CliFault : public testing::CliFilesTest {
   protected:
-    CliFault() : input_(RandomContent(kInputSize, 11)) {
+    CliFault() : input_(RandomBytes(kInputSize, 11)) {
         std::filesystem::create_directory(*this / "tmp");
         WriteFile(*this / "in/f.bin", input_);
     }
