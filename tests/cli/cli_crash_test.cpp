@@ -276,6 +276,8 @@ TEST_F(CliCrash, InterruptedOrTerminatedRunsLeaveNothingUnfinished) {
     }
     std::printf("[ crash    ] SIGINT and SIGTERM: %d signals, %d stopped the program\n", 2 * kKills,
                 stopped);
+    // Runs that all ended on their own would have tested no interruption at all.
+    EXPECT_GT(stopped, 0);
 }
 
 }  // namespace
