@@ -12,9 +12,6 @@
 // FixHeaderChecks; bit 1: ask for the archive to be removed after a full success), then the
 // archive.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,35 +23,18 @@
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
 #include "fuzz_support.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
 namespace archiver = morvik::archiver;
 using morvik::fuzz::Promise;
+using morvik::testing::FileSizeLimit;
 
 constexpr std::string_view kPrecious = "an existing file that must stay as it is\n";
 // Inputs that declare more than this in all (bytes) are not run: the work would be disk
 // speed, not parsing.
 constexpr std::uint64_t kMaxDeclaredTotal = std::uint64_t{64} << 20;
-
-// While it lives, no file of this process can grow past `bytes`; a write beyond fails with
-// EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(std::uint64_t bytes) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), saved_.rlim_max);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-};
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "support/random_bytes.h"
+
 namespace morvik::archiver::testing {
 
 TempDir::TempDir() {
@@ -57,12 +59,7 @@ std::vector<std::string> ListDir(const std::string& path) {
 }
 
 Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) {
-        x = static_cast<std::uint8_t>(rng());
-    }
-    return b;
+    return morvik::testing::RandomByteVector(n, seed);
 }
 
 Bytes TextBytes(std::size_t n, std::uint32_t seed) {

@@ -194,15 +194,10 @@ TEST(LhaBadInput, MemberLongerThanDeclaredIsNotWrittenPastItsSize) {
     ASSERT_TRUE(AddFile(work / "a.lzh", work / "second.txt").ok());
     Bytes archive = ReadFileBytes(work / "a.lzh");
     ASSERT_EQ(std::string(archive.begin() + 2, archive.begin() + 7), "-lh5-");
-    const std::size_t header_size = archive[0] | (archive[1] << 8);
     constexpr std::uint32_t kDeclared = 100;  // bytes, of 3000 in the data
-    for (int i = 0; i < 4; ++i) {
-        archive[11 + i] = static_cast<std::uint8_t>(kDeclared >> (8 * i));
-    }
-    archive[27] = archive[28] = 0;
-    const std::uint16_t crc = Crc16({archive.data(), header_size});
-    archive[27] = static_cast<std::uint8_t>(crc);
-    archive[28] = static_cast<std::uint8_t>(crc >> 8);
+    // Only the size changes: the file CRC stays that of the whole data.
+    const std::uint16_t file_crc = archive[21] | (archive[22] << 8);
+    testing::SetDeclaredSize(archive, kDeclared, file_crc);
     WriteFileBytes(work / "b.lzh", archive);
     ::mkdir((work / "out").c_str(), 0755);
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "support/gone_process.h"
 
 namespace morvik::archiver {
 namespace {
@@ -438,18 +438,9 @@ TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
     }
 }
 
-pid_t DeadProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST(LhaExtract, RemovesOnlyTheTemporariesOfProcessesThatAreGone) {
     TempDir dir;
-    const pid_t dead = DeadProcess();
+    const pid_t dead = morvik::testing::GonePid();
     const std::string stale = TemporaryName(dead, 3);
     const std::string mine = TemporaryName(::getpid(), 1);
     const std::string parents = TemporaryName(::getppid(), 2);

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "base/cleanup_registry.h"
 #include "base/temp_owner.h"
+#include "support/gone_process.h"
 #include "support/temp_dir.h"
 
 namespace morvik::base {
 namespace {
 
+using morvik::testing::GonePid;
+using morvik::testing::OwnerTagWithPid;
 using morvik::testing::ReadFile;
 using morvik::testing::TempDir;
 using morvik::testing::WriteFile;
@@ -26,23 +28,6 @@ Names Listing(const TempDir& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The pid of a process that has just ended.
-pid_t GonePid() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// OwnerTag() with another pid in it.
-std::string TagWithPid(long pid) {
-    std::string tag = OwnerTag();
-    const std::size_t pid_start = tag.rfind('-', tag.size() - 2) + 1;
-    return tag.substr(0, pid_start) + std::to_string(pid) + "-";
 }
 
 TEST(NewFile, HasNoNameUntilLinkedAndThenHoldsWhatWasWritten) {
@@ -106,17 +91,17 @@ TEST(TemporaryNames, NameTheirOwnerAndAreStaleOnlyWhenItIsGone) {
         bool stale;
     };
     const Case cases[] = {
-        {NewTemporaryName(prefix), false},                          // this process: alive
-        {prefix + TagWithPid(::getpid()) + "abc123", false},        // alive
-        {prefix + TagWithPid(1) + "abc123", false},                 // alive, maybe not ours
-        {prefix + TagWithPid(std::stol(gone)) + "abc123", true},    // gone
-        {prefix + TagWithPid(std::stol(gone)) + "XyZ09a", true},    // mkdtemp's letters
-        {prefix + "elsewhere.example-" + gone + "-abc123", false},  // another host
-        {prefix + TagWithPid(std::stol(gone)), false},              // no random part
-        {prefix + TagWithPid(std::stol(gone)) + "a.b", false},
+        {NewTemporaryName(prefix), false},                             // this process: alive
+        {prefix + OwnerTagWithPid(::getpid()) + "abc123", false},      // alive
+        {prefix + OwnerTagWithPid(1) + "abc123", false},               // alive, maybe not ours
+        {prefix + OwnerTagWithPid(std::stol(gone)) + "abc123", true},  // gone
+        {prefix + OwnerTagWithPid(std::stol(gone)) + "XyZ09a", true},  // mkdtemp's letters
+        {prefix + "elsewhere.example-" + gone + "-abc123", false},     // another host
+        {prefix + OwnerTagWithPid(std::stol(gone)), false},            // no random part
+        {prefix + OwnerTagWithPid(std::stol(gone)) + "a.b", false},
         {prefix + "12345", false},  // an older form without an owner
-        {prefix + TagWithPid(0) + "abc123", false},
-        {"vembra-cli-" + TagWithPid(std::stol(gone)) + "abc123", false},  // another prefix
+        {prefix + OwnerTagWithPid(0) + "abc123", false},
+        {"vembra-cli-" + OwnerTagWithPid(std::stol(gone)) + "abc123", false},  // another prefix
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +113,7 @@ TEST(TemporaryNames, NameTheirOwnerAndAreStaleOnlyWhenItIsGone) {
 
 TEST(TemporaryNames, OnlyStaleOnesOfTheGivenPrefixAreRemoved) {
     TempDir dir;
-    const std::string stale = "p-" + TagWithPid(GonePid()) + "aaaaaa";
+    const std::string stale = "p-" + OwnerTagWithPid(GonePid()) + "aaaaaa";
     const std::string live = NewTemporaryName("p-");
     WriteFile(dir / (stale + "1"), "left by a kill");
     std::filesystem::create_directory(dir / (stale + "2"));

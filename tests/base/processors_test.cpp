@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -88,7 +87,7 @@ TEST(Processors, ReadCgroupV2CpuMax) {
 
 void WriteText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
+    testing::WriteFile(path, text);
 }
 
 // A cgroup file system laid out in a directory: the strictest limit on the way up counts, and

@@ -12,7 +12,7 @@ namespace {
 
 using testing::CodeOf;
 using testing::kOwnerPassword;
-using testing::RandomContent;
+using testing::RandomBytes;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -59,7 +59,7 @@ class CliCompress : public testing::CliFilesTest {
 
 TEST_F(CliCompress, EachFileIsPackedIntoItsOwnArchiveAndExtractedAfterTheRestore) {
     const std::string a = TextContent(200'000);
-    const std::string b = RandomContent(50'000, 3);
+    const std::string b = RandomBytes(50'000, 3);
     WriteFile(*this / "in/a.txt", a);
     WriteFile(*this / "in/b.bin", b);
     const auto result =

@@ -47,7 +47,7 @@ std::string TextContent(std::size_t n) {
 class CliCrash : public testing::CliFilesTest {
   protected:
     CliCrash()
-        : large_(testing::RandomContent(MORVIK_CRASH_LARGE_MIB * kMiB, 5)),
+        : large_(testing::RandomBytes(MORVIK_CRASH_LARGE_MIB * kMiB, 5)),
           text_(TextContent(MORVIK_CRASH_TEXT_MIB * kMiB)),
           random_(std::random_device{}()) {
         for (const char* sub : {"tmp", "x"}) {
@@ -276,6 +276,8 @@ TEST_F(CliCrash, InterruptedOrTerminatedRunsLeaveNothingUnfinished) {
     }
     std::printf("[ crash    ] SIGINT and SIGTERM: %d signals, %d stopped the program\n", 2 * kKills,
                 stopped);
+    // Runs that all ended on their own would have tested no interruption at all.
+    EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using testing::CliFilesTest;
 using testing::CodeOf;
 using testing::kOtherPassword;
 using testing::kOwnerPassword;
-using testing::RandomContent;
+using testing::RandomBytes;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -28,7 +28,7 @@ std::string StoredName(const std::string& path, const std::string& code) {
 }
 
 TEST_F(CliEncrypt, SelfEncryptsEachFileIntoTheOutputDirectoryAndTheOwnerRestoresIt) {
-    const std::string a = RandomContent(100'000, 1);
+    const std::string a = RandomBytes(100'000, 1);
     const std::string b = "";
     WriteFile(*this / "in/a.txt", a);
     WriteFile(*this / "in/.profile", b);
@@ -158,7 +158,7 @@ TEST_F(CliEncrypt, AMissingOutputDirectoryIsAnError) {
 }
 
 TEST_F(CliEncrypt, AFailedWriteStopsTheCommandAndLeavesNoPartialFile) {
-    WriteFile(*this / "in/big", RandomContent(64 * 1024, 2));
+    WriteFile(*this / "in/big", RandomBytes(64 * 1024, 2));
     WriteFile(*this / "in/small", "small");
     const testing::FileSizeLimit limit(16 * 1024);  // bytes; inherited by vembra-cli
     const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/big", "in/small"});

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +10,13 @@
 #include "files/messages.h"
 #include "support/fault_injection.h"
 #include "support/file_size_limit.h"
+#include "support/gone_process.h"
 
 namespace morvik {
 namespace {
 
 using testing::Fault;
-using testing::RandomContent;
+using testing::RandomBytes;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -28,7 +27,7 @@ constexpr std::size_t kInputSize = 3 * (1 << 20) + 12345;
 // notice, that no input was lost, and that nothing is left behind: no output, no temporary.
 class CliFault : public testing::CliFilesTest {
   protected:
-    CliFault() : input_(RandomContent(kInputSize, 11)) {
+    CliFault() : input_(RandomBytes(kInputSize, 11)) {
         std::filesystem::create_directory(*this / "tmp");
         WriteFile(*this / "in/f.bin", input_);
     }
@@ -209,16 +208,10 @@ TEST_F(CliFault, AFailingSettingsWriteKeepsTheOldFile) {
 // Where the file system has no unnamed files, hidden temporaries stand in, and the run that
 // writes next into their directory removes those whose process is gone.
 TEST_F(CliFault, WithoutUnnamedFilesHiddenTemporariesWorkAndStaleOnesAreRemoved) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
-    std::string gone_tag = base::OwnerTag();
-    gone_tag.replace(gone_tag.rfind('-', gone_tag.size() - 2) + 1, std::string::npos,
-                     std::to_string(child) + "-");
-    const std::string stale = std::string(base::kHiddenTempPrefix) + gone_tag + "0123456789ab";
+    const pid_t gone = testing::GonePid();
+    ASSERT_GT(gone, 0);
+    const std::string stale =
+        std::string(base::kHiddenTempPrefix) + testing::OwnerTagWithPid(gone) + "0123456789ab";
     const std::string alive = base::NewTemporaryName(base::kHiddenTempPrefix);
     WriteFile(*this / ("out/" + stale), "left by a killed run");
     WriteFile(*this / ("out/" + alive), "still being written by this process");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "keys/key_code.h"
 #include "settings/profile.h"
 #include "settings/setting_keys.h"
+#include "support/random_bytes.h"
 
 namespace morvik::testing {
 
@@ -20,15 +20,6 @@ inline constexpr const char* kOtherPassword = "other-pass";
 
 inline std::string CodeOf(const std::string& password) {
     return *keys::DeriveKeyCode(password);
-}
-
-inline std::string RandomContent(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string bytes(n, '\0');
-    for (char& ch : bytes) {
-        ch = static_cast<char>(rng());
-    }
-    return bytes;
 }
 
 // One directory per test with the settings file and the folders "in", "out" and "r" (for

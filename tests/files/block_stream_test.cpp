@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,13 @@
 #include "files/block_schedule.h"
 #include "files/file_error.h"
 #include "keys/block_transform.h"
+#include "support/random_bytes.h"
 #include "support/temp_dir.h"
 
 namespace morvik::files {
 namespace {
 
+using morvik::testing::RandomBytes;
 using morvik::testing::ReadFile;
 using morvik::testing::TempDir;
 using morvik::testing::WriteFile;
@@ -28,15 +29,6 @@ using morvik::testing::WriteFile;
 constexpr char kCode[] = "Kq7#vZ";
 // Bytes the stream reads per call in these tests; inputs of 8 buffers or more are pipelined.
 constexpr std::size_t kBuffer = 64 << 10;
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string bytes(n, '\0');
-    for (char& ch : bytes) {
-        ch = static_cast<char>(rng());
-    }
-    return bytes;
-}
 
 // The blocks of the code's schedule, each encrypted on its own: what the stream must write.
 std::string ReferenceEncryption(const std::string& plain, const std::string& code) {

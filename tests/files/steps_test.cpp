@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <utility>
 
 #include "files/encrypted_header.h"
@@ -11,6 +10,7 @@
 #include "files/restore_step.h"
 #include "keys/key_code.h"
 #include "support/file_size_limit.h"
+#include "support/random_bytes.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -18,19 +18,11 @@ namespace morvik::files {
 namespace {
 
 using morvik::testing::FileSizeLimit;
+using morvik::testing::RandomBytes;
 using morvik::testing::ReadFile;
 using morvik::testing::ScriptedUi;
 using morvik::testing::TempDir;
 using morvik::testing::WriteFile;
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string bytes(n, '\0');
-    for (char& ch : bytes) {
-        ch = static_cast<char>(rng());
-    }
-    return bytes;
-}
 
 EncryptionStepResult Encrypt(ScriptedUi& ui, const std::string& item, const std::string& output,
                              const std::string& code, const std::string& stored,

@@ -211,12 +211,7 @@ class AppTest : public ::testing::Test {
     std::string Setting(std::string_view section, std::string_view key) const {
         return profile().GetProfileString(section, key, "(missing)");
     }
-    std::string SettingsText() const {
-        std::ifstream file(settings_path());
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string SettingsText() const { return ReadFile(settings_path()); }
     static std::string CodeOf(const std::string& password) {
         return keys::DeriveKeyCode(password).value_or("");
     }

@@ -15,13 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using shell::CMainFrame;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Work on the worker thread ends with a call posted to the GUI thread; waiting on the worker
 // alone would miss it.
 void WaitForWork(CMainFrame& main) {
@@ -60,7 +53,7 @@ class CommandsTest : public AppTest {
         for (std::size_t i = 0; i < size; ++i) {
             content[i] = static_cast<char>('a' + i * 7 % 26);
         }
-        std::ofstream(path, std::ios::binary) << content;
+        WriteFile(path, content);
         return path;
     }
     std::string InWork(const std::string& name) const { return work_dir() + "/" + name; }
@@ -97,7 +90,7 @@ TEST_F(CommandsTest, SimpleEncryptionFromTheMenuThenRestoreGiveTheFileBack) {
                   std::vector<std::string>{"file: " + Utf8(res::IDS_SELECT_FILE_TO_RESTORE)});
     }
     ASSERT_TRUE(fs::exists(InWork("FOO.TXT")));
-    EXPECT_EQ(ReadAll(InWork("FOO.TXT")), ReadAll(data_dir() + "/FOO.orig"));
+    EXPECT_EQ(ReadFile(InWork("FOO.TXT")), ReadFile(data_dir() + "/FOO.orig"));
     EXPECT_FALSE(main.state().m_bRestoreMode);
     EXPECT_EQ(main.state().m_nCurrentCommand, res::ID_FILE_RESTORE);
 }
@@ -181,8 +174,8 @@ TEST_F(CommandsTest, ADropOfSeveralFilesInEachMode) {
         WaitForWork(main);
         EXPECT_TRUE(none.seen().empty());
     }
-    EXPECT_EQ(ReadAll(dir / "restored/one.txt"), ReadAll(plain[0]));
-    EXPECT_EQ(ReadAll(dir / "restored/two.txt"), ReadAll(plain[1]));
+    EXPECT_EQ(ReadFile(dir / "restored/one.txt"), ReadFile(plain[0]));
+    EXPECT_EQ(ReadFile(dir / "restored/two.txt"), ReadFile(plain[1]));
     EXPECT_TRUE(fs::exists(dir / "restored/three"));
     EXPECT_EQ(Pane(main), "");
 }
@@ -225,7 +218,7 @@ TEST_F(CommandsTest, ClosingWhileWorkRunsStopsItSafelyAndThenCloses) {
     EXPECT_TRUE(still_open_after_close);
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(fs::exists(InWork("big.AN")));
-    EXPECT_EQ(ReadAll(plain).size(), 200000u);
+    EXPECT_EQ(ReadFile(plain).size(), 200000u);
     EXPECT_NE(Setting("DEFAUTL", "WX"), "(missing)");
 }
 

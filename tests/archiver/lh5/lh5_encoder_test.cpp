@@ -12,20 +12,13 @@
 
 #include "archiver/lh5/lzh_member.h"
 #include "archiver/lh5/strict_decoder.h"
+#include "support/random_bytes.h"
 
 namespace morvik::archiver {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes out(n);
-    for (auto& b : out) {
-        b = static_cast<std::uint8_t>(rng());
-    }
-    return out;
-}
+using morvik::testing::RandomByteVector;
 
 // Text-like data: words from a small vocabulary with a skewed choice, lines of varying
 // length; it compresses like prose or source code.
@@ -119,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return Text(std::string(300, ' ') + "x" + std::string(20, ' ')); },
                       {1, 300}},
         RoundTripCase{
-            "RandomIncompressible", [] { return RandomBytes(100'000, 1); }, {4093, 1 << 20}},
-        RoundTripCase{"RandomOverManyBlocks", [] { return RandomBytes(200'000, 2); }, {65536}},
+            "RandomIncompressible", [] { return RandomByteVector(100'000, 1); }, {4093, 1 << 20}},
+        RoundTripCase{"RandomOverManyBlocks", [] { return RandomByteVector(200'000, 2); }, {65536}},
         RoundTripCase{"Zeros", [] { return Bytes(1 << 20, 0); }, {1000, 1 << 20}},
         RoundTripCase{"ShortPeriod",
                       [] {
@@ -135,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"TextThenRandomThenText",
                       [] {
                           Bytes b = PseudoText(150'000, 4);
-                          Bytes r = RandomBytes(150'000, 5);
+                          Bytes r = RandomByteVector(150'000, 5);
                           b.insert(b.end(), r.begin(), r.end());
                           Bytes tail = PseudoText(150'000, 6);
                           b.insert(b.end(), tail.begin(), tail.end());
@@ -147,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Lh5Encoder, ReachesBackExactlyOneWindow) {
     // A random run repeated at distance 8192 can be copied; at 8193 it cannot.
     auto repeat_at = [](std::size_t distance) {
-        Bytes b = RandomBytes(distance, 11);
+        Bytes b = RandomByteVector(distance, 11);
         b.insert(b.end(), b.begin(), b.begin() + 2000);
         return b;
     };
@@ -199,7 +192,7 @@ TEST(Lh5Encoder, PackedSizeCountsOnlyWhatTheSinkReceived) {
 TEST(Lh5Encoder, OutputDoesNotDependOnTheThreadCount) {
     // Several parse jobs of text and noise; one thread parses them in turn, more in parallel.
     Bytes input = PseudoText(300'000, 12);
-    const Bytes noise = RandomBytes(70'000, 13);
+    const Bytes noise = RandomByteVector(70'000, 13);
     input.insert(input.end(), noise.begin(), noise.end());
     const Bytes one = testing::Compress(input, 1 << 16, 1);
     for (const unsigned threads : {2u, 3u, 5u}) {
@@ -222,7 +215,7 @@ TEST(Lh5Encoder, ASinkFailureReachesTheCaller) {
             left -= n;
         }
     };
-    const Bytes input = RandomBytes(1 << 20, 14);
+    const Bytes input = RandomByteVector(1 << 20, 14);
     for (const std::size_t capacity : {std::size_t{0}, std::size_t{100'000}}) {
         FailingSink sink;
         sink.left = capacity;
