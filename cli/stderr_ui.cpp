@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/shown_text.h"
+
 namespace morvik::cli {
 
 namespace {
@@ -34,11 +36,13 @@ void StderrUi::ClearStatusLine() {
 
 void StderrUi::WriteLine(std::string_view text) {
     ClearStatusLine();
-    err_ << text << '\n' << std::flush;
+    // The messages escape what they quote; this catches what comes from elsewhere (a reason
+    // given by the archiver or the system), so that nothing written can drive the terminal.
+    err_ << base::ShownLines(text) << '\n' << std::flush;
 }
 
 void StderrUi::SetStatus(std::string_view text) {
-    status_ = text;
+    status_ = base::ShownText(text);
     last_percent_ = -1;
     if (!interactive_) {
         return;
@@ -83,7 +87,7 @@ void StderrUi::StopNotice(std::string_view text) {
 }
 
 void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
-    std::string text(path);
+    std::string text = base::ShownText(path);
     text += ": ";
     text += reason;
     Error(text);

@@ -6,12 +6,12 @@
 
 #include "base/posix_io.h"
 #include "files/command_run.h"
-#include "files/encrypted_header.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
+#include "files/stored_name.h"
 #include "files/temp_archive.h"
 #include "keys/file_names.h"
 
@@ -178,7 +178,7 @@ class EncryptBatchRun {
         }
         // Checked before anything is packed or deleted: a name the file cannot hold would leave
         // an archive that nothing encrypts, possibly holding the only copy of the file.
-        if (CheckStoredName(code_, archive_name) != StoredNameProblem::kNone) {
+        if (!StoredNameBytes(code_, archive_name)) {
             Tell(FormatMessage(kNameCannotBeStored, {archive_name}));
             ++report_.not_done;
             return;
@@ -268,7 +268,7 @@ class EncryptBatchRun {
         if (!AskCode(*name)) {
             return;
         }
-        if (CheckStoredName(code_, *name) != StoredNameProblem::kNone) {
+        if (!StoredNameBytes(code_, *name)) {
             Tell(FormatMessage(kNameCannotBeStored, {*name}));
             report_.stopped = true;
             return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "base/posix_io.h"
 #include "files/block_schedule.h"
@@ -15,6 +16,7 @@
 #include "files/messages.h"
 #include "files/output_file.h"
 #include "files/output_name.h"
+#include "files/stored_name.h"
 
 namespace morvik::files {
 
@@ -24,7 +26,8 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
         ui.Notice(FormatMessage(kUnusableCode, {args.code}));
         return {};
     }
-    if (CheckStoredName(args.code, args.stored_name) != StoredNameProblem::kNone) {
+    const std::optional<std::string> stored = StoredNameBytes(args.code, args.stored_name);
+    if (!stored) {
         ui.Notice(FormatMessage(kNameCannotBeStored, {args.stored_name}));
         return {};
     }
@@ -43,8 +46,8 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
 
     // The tag goes in with the header, marked incomplete: should the file ever be seen before
     // the data is complete, it is recognised as cut off.
-    Header header = BuildHeader(args.code, args.stored_name);
-    const auto tag_offset = TagOffset(args.code, args.stored_name);
+    Header header = BuildHeader(args.code, *stored);
+    const auto tag_offset = TagOffset(args.code, *stored);
     if (tag_offset) {
         const auto incomplete = EncodeIncompleteTag();
         std::copy(incomplete.begin(), incomplete.end(),

@@ -14,7 +14,7 @@ struct EncryptionStepArgs {
     std::string item_path;    // the file that is read
     std::string output_path;  // as first built; made unique before the file is created
     std::string code;         // the key: a code that IsUsableCode accepts
-    std::string stored_name;  // the name kept in the header
+    std::string stored_name;  // the name kept in the header, as the file system holds it
     std::string status_text;
 };
 

@@ -2,13 +2,13 @@
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
 #include "files/command_run.h"
-#include "files/encrypted_header.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
 #include "files/restore_batch.h"
+#include "files/stored_name.h"
 #include "files/temp_archive.h"
 #include "keys/file_names.h"
 
@@ -67,7 +67,7 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
         } else {
             const std::string archive_name = keys::ReplaceExtension(bare_name, "LZH");
             const std::string archive = JoinPath(DirectoryOf(full_path), archive_name);
-            if (CheckStoredName(code, archive_name) != StoredNameProblem::kNone) {
+            if (!StoredNameBytes(code, archive_name)) {
                 ui.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
                 return;
             }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/shown_text.h"
+
 namespace morvik::files {
 
 std::string FormatMessage(std::string_view text, std::initializer_list<std::string_view> args) {
@@ -11,7 +13,7 @@ std::string FormatMessage(std::string_view text, std::initializer_list<std::stri
         if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
             const std::size_t index = static_cast<std::size_t>(text[i + 1] - '1');
             if (index < values.size()) {
-                result += values[index];
+                result += base::ShownText(values[index]);
                 ++i;
                 continue;
             }

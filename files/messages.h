@@ -78,7 +78,8 @@ inline constexpr std::string_view kUnexpectedError =
     "予期しないエラーが発生したため、処理を中止しました。\n%1";
 
 // Replaces %1, %2, ... in text by the arguments, in one pass (an argument that itself holds
-// "%2" is not expanded again).
+// "%2" is not expanded again). The arguments are names, paths and codes from outside, so each
+// goes in as base::ShownText shows it: UTF-8 as it is, control and invalid bytes escaped.
 std::string FormatMessage(std::string_view text, std::initializer_list<std::string_view> args);
 
 // The notice for an existing file of the restore's output name.

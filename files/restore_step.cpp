@@ -1,5 +1,6 @@
 #include "files/restore_step.h"
 
+#include "base/name_text.h"
 #include "files/block_schedule.h"
 #include "files/encrypted_header.h"
 #include "files/file_tests.h"
@@ -12,9 +13,12 @@
 namespace morvik::files {
 
 std::string BareStoredName(std::string_view stored_name) {
-    const std::size_t separator = stored_name.find_last_of("\\/:");
-    return std::string(separator == std::string_view::npos ? stored_name
-                                                           : stored_name.substr(separator + 1));
+    // Cut in the text, not in the bytes: in CP932 a 0x5C byte may be the second half of a
+    // character (予, ソ, 表), and cutting there would lose the start of the name. In UTF-8 a
+    // byte below 0x80 is always a character of its own.
+    const std::string text = base::NameTextFromStored(stored_name);
+    const std::size_t separator = text.find_last_of("\\/:");
+    return separator == std::string::npos ? text : text.substr(separator + 1);
 }
 
 RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,

@@ -35,7 +35,9 @@ struct RestoreStepResult {
 RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,
                                  std::size_t buffer_size = kDefaultStreamBuffer);
 
-// The part of a stored name that the restore uses: what follows its last '\', '/' or ':'.
+// The name that the restore uses for the bytes of a stored name: their text (UTF-8, or CP932
+// converted to UTF-8, else the bytes as they are; base::NameTextFromStored), of which only what
+// follows the last '\', '/' or ':' character.
 std::string BareStoredName(std::string_view stored_name);
 
 }  // namespace morvik::files

@@ -42,6 +42,20 @@ TEST(CliStderrUi, OnATerminalTheStatusLineIsRewrittenAndClearedBeforeMessages) {
     EXPECT_EQ(err.str(), "work\r\x1b[Kwork 25%\r\x1b[Kwork 100%\r\x1b[Knote\nmore\r\x1b[K");
 }
 
+TEST(CliStderrUi, NothingWrittenCanDriveTheTerminal) {
+    std::ostringstream err;
+    {
+        StderrUi ui(err, true);
+        ui.SetStatus("\x1B[2J\xFF\nを処理中...");
+        ui.Notice("予定表.xls\n\x1B]0;title\x07");
+        ui.FileErrorNotice("a\rb\x9B", "reason\x1B[A");
+    }
+    EXPECT_EQ(err.str(),
+              "\\x1B[2J\\xFF\\x0Aを処理中...\r\x1b[K"
+              "予定表.xls\n\\x1B]0;title\\x07\n"
+              "vembra-cli: a\\x0Db\\x9B: reason\\x1B[A\n");
+}
+
 TEST(CliStderrUi, NeverOpensADialog) {
     std::ostringstream err;
     StderrUi ui(err, false);

@@ -154,9 +154,10 @@ TEST_F(EncryptCommand, AnUnusableRecipientCodeBringsTheDialogBackWithTheCode) {
             "notice: "
             "公開鍵コード\"\"は使えません。\n公開鍵コードは半角の英数字と記号で入力して下さい。",
             "recipient: " + Data("f") + " |  -> ok",
+            // What was typed is shown with its control characters escaped.
             "notice: "
-            "公開鍵コード\"bad\tcode\"は使えません。\n公開鍵コードは半角の英数字と記号で入力して下"
-            "さい。",
+            "公開鍵コード\"bad\\x09code\"は使えません。\n公開鍵コードは半角の英数字と記号で入力して"
+            "下さい。",
             "recipient: " + Data("f") + " | bad\tcode -> cancel"}));
     EXPECT_EQ(Entries(Work()), Strings{});
 }
