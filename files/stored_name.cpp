@@ -48,9 +48,8 @@ std::optional<std::string> StoredNameBytes(std::string_view code, std::string_vi
     // show; their bare-name rule works on bytes and would cut at a 0x5C trail byte, so such a
     // form is not exact for them. Every other name keeps its UTF-8 bytes, as earlier versions
     // stored them.
-    const std::optional<std::string> cp932 = Cp932ReadingBackAs(name);
-    const bool cp932_preferred = cp932 && !HoldsBackslashByte(*cp932);
-    const std::string preferred = cp932_preferred ? *cp932 : std::string(name);
+    const std::optional<std::string> exact = ExactCp932Name(name);
+    const std::string preferred = exact ? *exact : std::string(name);
     if (Carried(code, preferred)) {
         return preferred;
     }
@@ -60,7 +59,7 @@ std::optional<std::string> StoredNameBytes(std::string_view code, std::string_vi
     // a 0x5C byte still restores exactly here, which beats refusing the file; a form that reads
     // back as another name never goes in.
     const std::optional<std::string> other =
-        cp932_preferred ? std::optional<std::string>(std::string(name)) : cp932;
+        exact ? std::optional<std::string>(std::string(name)) : Cp932ReadingBackAs(name);
     if (other && Carried(code, *other)) {
         return other;
     }
