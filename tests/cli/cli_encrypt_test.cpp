@@ -52,6 +52,22 @@ TEST_F(CliEncrypt, SelfEncryptsEachFileIntoTheOutputDirectoryAndTheOwnerRestores
     EXPECT_TRUE(Exists("out/a.AN"));
 }
 
+TEST_F(CliEncrypt, JapaneseNamesGoInAsCp932WhereExactAndComeBackUnderTheirNames) {
+    WriteFile(*this / "in/報告書.txt", "report");
+    WriteFile(*this / "in/予定表.xls", "plan");  // 予 and 表 end in 0x5C in CP932
+    const auto result =
+        Cli({"encrypt", "--self", "--out-dir", "out", "in/報告書.txt", "in/予定表.xls"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(StoredName(*this / "out/報告書.AN", CodeOf(kOwnerPassword)),
+              "\x95\xF1\x8D\x90\x8F\x91.txt");
+    EXPECT_EQ(StoredName(*this / "out/予定表.AN", CodeOf(kOwnerPassword)), "予定表.xls");
+
+    const auto restored = Restore({"--out-dir", "r", "out/報告書.AN", "out/予定表.AN"});
+    EXPECT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_EQ(Listing("r"), (std::vector<std::string>{"予定表.xls", "報告書.txt"}));
+    EXPECT_EQ(ReadFile(*this / "r/報告書.txt"), "report");
+}
+
 TEST_F(CliEncrypt, EncryptsForARecipientsCodeIntoTheCurrentDirectory) {
     WriteFile(*this / "in/note", "for the other person");
     const auto result = Cli({"encrypt", "--to", CodeOf(kOtherPassword), "in/note"});
