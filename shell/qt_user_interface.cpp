@@ -106,7 +106,8 @@ std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
 
 files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogData& dialog) {
     dialogs::CEncryptDlg recipient(message_boxes_, &main_window_);
-    recipient.m_strFileName = QFile::decodeName(QByteArray::fromStdString(dialog.m_strFileName));
+    // Shown, never used as a path: a name's control characters and stray bytes are escaped.
+    recipient.m_strFileName = FromCore(base::ShownText(dialog.m_strFileName));
     recipient.m_strCode = FromCore(dialog.m_strCode);
     if (recipient.DoModal() != res::IDOK) {
         return files::DialogResult::kCancel;

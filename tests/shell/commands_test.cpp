@@ -202,6 +202,22 @@ TEST_F(CommandsTest, ADropOrCommandWhileWorkRunsIsRefusedInTheStatusBar) {
     EXPECT_TRUE(fs::is_empty(work_dir()));
 }
 
+TEST_F(CommandsTest, TheRecipientDialogShowsANameWithItsControlCharactersEscaped) {
+    CMainFrame& main = StartRegistered();
+    const std::string plain = MakeFile("予定\x1B[2J.txt", 10);
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_ENCRYPT");
+    std::string shown;
+    ModalScript script;
+    script.Then(Act([&shown](framework::TemplateDialog& dialog) {
+        shown = dialog.ItemAs<QLineEdit>(res::IDC_FILE_NAME)->text().toStdString();
+        dialog.reject();
+    }));
+    Drop(main, {plain});
+    WaitForWork(main);
+    EXPECT_EQ(shown, "予定\\x1B[2J.txt");
+}
+
 TEST_F(CommandsTest, ClosingWhileWorkRunsStopsItSafelyAndThenCloses) {
     CMainFrame& main = StartRegistered();
     const std::string plain = MakeFile("big.txt", 200000);
