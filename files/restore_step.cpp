@@ -1,5 +1,7 @@
 #include "files/restore_step.h"
 
+#include <climits>
+
 #include "base/name_text.h"
 #include "files/block_schedule.h"
 #include "files/encrypted_header.h"
@@ -12,13 +14,27 @@
 
 namespace morvik::files {
 
+namespace {
+
+std::string AfterLastSeparator(std::string_view name) {
+    const std::size_t separator = name.find_last_of("\\/:");
+    return std::string(separator == std::string_view::npos ? name : name.substr(separator + 1));
+}
+
+}  // namespace
+
 std::string BareStoredName(std::string_view stored_name) {
     // Cut in the text, not in the bytes: in CP932 a 0x5C byte may be the second half of a
     // character (予, ソ, 表), and cutting there would lose the start of the name. In UTF-8 a
     // byte below 0x80 is always a character of its own.
-    const std::string text = base::NameTextFromStored(stored_name);
-    const std::size_t separator = text.find_last_of("\\/:");
-    return separator == std::string::npos ? text : text.substr(separator + 1);
+    std::string bare = AfterLastSeparator(base::NameTextFromStored(stored_name));
+    // A half-width katakana takes one byte in CP932 and three in UTF-8: a long name from
+    // Windows may come out longer than a file name can be here. Its bytes, which always fit,
+    // still restore the file.
+    if (bare.size() > NAME_MAX) {
+        bare = AfterLastSeparator(stored_name);
+    }
+    return bare;
 }
 
 RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,

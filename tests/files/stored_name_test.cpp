@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "files/encrypted_header.h"
 #include "files/encryption_step.h"
@@ -34,6 +35,14 @@ const std::string kGijirokuCp932 = "\x8B\x63\x8E\x96\x98\x5E.pdf";   // 議事�
 const std::string kAnketoCp932 = "\xB1\xDD\xB9\xB0\xC4.xls";  // ｱﾝｹｰﾄ.xls (half-width)
 const std::string kTakahashiCp932 = "\xFB\xFC\x8B\xB4.doc";   // 髙橋.doc (IBM extension)
 const std::string kTildeMemoCp932 = "\x81\x60\x83\x81\x83\x82.txt";  // ～メモ.txt
+
+std::string Repeat(std::string_view text, std::size_t times) {
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
 
 std::string HeaderBytes(const Header& header) {
     return {header.begin(), header.end()};
@@ -83,25 +92,32 @@ TEST_P(RestoreNameEncodings, GiveTheUtf8NameOfWhatWasStored) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"), {}), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RestoreNameEncodings,
-                         ::testing::Values(
-                             // A 0x5C trail byte is part of its character, not a backslash.
-                             RestoreCase{"Cp932Yoteihyo", kYoteihyoCp932, "予定表.xls"},
-                             RestoreCase{"Cp932SoftIchiran", kSoftIchiranCp932, "ソフト一覧.txt"},
-                             RestoreCase{"Cp932Shashin", kShashinCp932, "写真.jpg"},
-                             RestoreCase{"Cp932Hokokusho", kHokokushoCp932, "報告書.txt"},
-                             RestoreCase{"Cp932Gijiroku", kGijirokuCp932, "議事録.pdf"},
-                             RestoreCase{"Cp932HalfWidthKana", kAnketoCp932, "ｱﾝｹｰﾄ.xls"},
-                             RestoreCase{"Cp932IbmExtension", kTakahashiCp932, "髙橋.doc"},
-                             // A path from Windows: only the name after the last real backslash.
-                             RestoreCase{"Cp932Path", "C:\\DATA\\" + kYoteihyoCp932, "予定表.xls"},
-                             // What this program wrote before restores exactly as before.
-                             RestoreCase{"Utf8", "予定表.xls", "予定表.xls"},
-                             RestoreCase{"Utf8Kana", "ソフト一覧.txt", "ソフト一覧.txt"},
-                             RestoreCase{"Ascii", "FOO.TXT", "FOO.TXT"},
-                             // Neither UTF-8 nor CP932: the bytes as they are.
-                             RestoreCase{"NeitherEncoding", "\xFF\xFE.bin", "\xFF\xFE.bin"}),
-                         [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, RestoreNameEncodings,
+    ::testing::Values(
+        // A 0x5C trail byte is part of its character, not a backslash.
+        RestoreCase{"Cp932Yoteihyo", kYoteihyoCp932, "予定表.xls"},
+        RestoreCase{"Cp932SoftIchiran", kSoftIchiranCp932, "ソフト一覧.txt"},
+        RestoreCase{"Cp932Shashin", kShashinCp932, "写真.jpg"},
+        RestoreCase{"Cp932Hokokusho", kHokokushoCp932, "報告書.txt"},
+        RestoreCase{"Cp932Gijiroku", kGijirokuCp932, "議事録.pdf"},
+        RestoreCase{"Cp932HalfWidthKana", kAnketoCp932, "ｱﾝｹｰﾄ.xls"},
+        RestoreCase{"Cp932IbmExtension", kTakahashiCp932, "髙橋.doc"},
+        // A path from Windows: only the name after the last real backslash.
+        RestoreCase{"Cp932Path", "C:\\DATA\\" + kYoteihyoCp932, "予定表.xls"},
+        // What this program wrote before restores exactly as before.
+        RestoreCase{"Utf8", "予定表.xls", "予定表.xls"},
+        RestoreCase{"Utf8Kana", "ソフト一覧.txt", "ソフト一覧.txt"},
+        RestoreCase{"Ascii", "FOO.TXT", "FOO.TXT"},
+        // ｱ takes three bytes in UTF-8: 83 of them and ".txt" make a name of 253 bytes, 100 a
+        // name longer than a file name can be, which restores under its bytes.
+        RestoreCase{"Cp932LongestInUtf8", std::string(83, '\xB1') + ".txt",
+                    Repeat("ｱ", 83) + ".txt"},
+        RestoreCase{"Cp932TooLongInUtf8", std::string(100, '\xB1') + ".txt",
+                    std::string(100, '\xB1') + ".txt"},
+        // Neither UTF-8 nor CP932: the bytes as they are.
+        RestoreCase{"NeitherEncoding", "\xFF\xFE.bin", "\xFF\xFE.bin"}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(RestoreNameEncodings, TheSameNameNoticeShowsTheUtf8Name) {
     TempDir dir;
