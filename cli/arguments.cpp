@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/shown_text.h"
+
 namespace morvik::cli {
 
 std::optional<std::string> ParsedArguments::Value(std::string_view name) const {
@@ -18,7 +20,8 @@ std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& ar
                                               std::string_view command, std::ostream& err) {
     ParsedArguments parsed;
     auto usage_error = [&](std::string_view what, std::string_view option) {
-        err << "vembra-cli " << command << ": " << what << ' ' << option << " (see --help)\n";
+        err << "vembra-cli " << command << ": " << what << ' ' << base::ShownText(option)
+            << " (see --help)\n";
         return std::nullopt;
     };
     bool options_ended = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shown_text.h"
 #include "cli/cli_context.h"
 #include "cli/commands.h"
 #include "cli/private_temp_dir.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
             next += 2;
             continue;
         }
-        std::cerr << "vembra-cli: unknown option " << option << " (see --help)\n";
+        std::cerr << "vembra-cli: unknown option " << morvik::base::ShownText(option)
+                  << " (see --help)\n";
         return kExitUsage;
     }
     if (next == args.size()) {
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
             return morvik::cli::ExitStatus(command.run(context));
         }
     }
-    std::cerr << "vembra-cli: unknown command " << name << " (see --help)\n";
+    std::cerr << "vembra-cli: unknown command " << morvik::base::ShownText(name)
+              << " (see --help)\n";
     return kExitUsage;
 }

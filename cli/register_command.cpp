@@ -1,6 +1,7 @@
 #include <array>
 #include <ostream>
 
+#include "base/shown_text.h"
 #include "cli/arguments.h"
 #include "cli/cli_messages.h"
 #include "cli/commands.h"
@@ -24,13 +25,13 @@ int RunRegister(CliContext& context) {
     // file that cannot be read cannot say whether a code is registered.
     const settings::StringRead owner = context.profile.Read(settings::kOwnerCode);
     if (!owner.ok) {
-        context.err << "vembra-cli: " << context.profile.path()
+        context.err << "vembra-cli: " << base::ShownText(context.profile.path())
                     << ": the settings file cannot be read: " << owner.reason << '\n';
         return kExitFailed;
     }
     if (!arguments->Has("--force") && !owner.value.empty()) {
         context.err << "vembra-cli: a public key code is already registered in "
-                    << context.profile.path() << "; --force replaces it\n";
+                    << base::ShownText(context.profile.path()) << "; --force replaces it\n";
         return kExitFailed;
     }
 
@@ -53,7 +54,7 @@ int RunRegister(CliContext& context) {
     }
     if (const settings::WriteResult written = context.profile.Write(settings::kOwnerCode, *code);
         !written.ok) {
-        context.err << "vembra-cli: " << context.profile.path()
+        context.err << "vembra-cli: " << base::ShownText(context.profile.path())
                     << ": the settings file cannot be written: " << written.reason << '\n';
         return kExitFailed;
     }

@@ -31,6 +31,7 @@ TEST(CliArguments, RefusesWhatTheCommandDoesNotTake) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--other"}, "unknown option --other"},
         {{"-x"}, "unknown option -x"},
+        {{"--\x1B[2J"}, "unknown option --\\x1B[2J"},
         {{"--value"}, "missing the value of --value"},
         {{"--flag", "--flag"}, "repeated option --flag"},
         {{"--flag=1"}, "takes no value: --flag"},
