@@ -249,6 +249,40 @@ TEST(LhaExtract, SkipsFolderEntriesSilently) {
     EXPECT_EQ(ListDir(work / "out"), (std::vector<std::string>{"first.txt", "last.txt"}));
 }
 
+// Amiga LhA writes some folder entries as -lh0- members with a path and no name. Reading goes
+// on behind them, at levels 1 and 2, however many there are; a member that really is damaged
+// after them still fails the archive.
+TEST(LhaExtract, ReadsOnBehindAmigaFolderEntriesWithoutAName) {
+    auto folder = [](int level) {
+        testing::FixtureMember m = testing::StoredFile("", {}, level);
+        m.os_id = 'A';
+        m.with_name = false;
+        m.directory = {'d', 'i', 'r', 0xFF};
+        return m;
+    };
+    auto amiga = [](testing::FixtureMember m) {
+        m.os_id = 'A';
+        return m;
+    };
+    TempDir work;
+    WriteFileBytes(work / "a.lzh",
+                   testing::BuildArchive({folder(1), amiga(Named("first.txt", 1)), folder(2),
+                                          folder(1), amiga(Named("second.txt", 2))}));
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(ListDir(work / "out"), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    testing::FixtureMember damaged = amiga(Named("damaged.txt", 1));
+    damaged.break_header_check = true;
+    WriteFileBytes(work / "b.lzh", testing::BuildArchive({amiga(Named("third.txt", 1)), folder(1),
+                                                          damaged, amiga(Named("fourth.txt", 1))}));
+    ASSERT_EQ(::mkdir((work / "out2").c_str(), 0755), 0);
+    const ArchiveResult bad = ExtractAll(work / "b.lzh", work / "out2");
+    EXPECT_EQ(bad.status, static_cast<int>(ArchiveStatus::kBadArchive)) << bad.reason;
+    EXPECT_NE(bad.reason.find("checksum"), std::string::npos) << bad.reason;
+}
+
 TEST(LhaExtract, ReadsLevelTwoHeadersWithoutAHeaderCrc) {
     testing::FixtureMember m = Named("plain.txt");
     m.with_header_crc = false;
