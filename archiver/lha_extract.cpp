@@ -623,10 +623,10 @@ class Extraction {
         return d;
     }
 
-    // Amiga LhA writes some folder entries as -lh0- members with a path but no name. liblhasa
-    // 0.3.1 takes them for damaged headers and stops there; newer lhasa reads them as the folders
-    // they are. Extraction skips folders anyway, so reading goes on behind one, with a new
-    // liblhasa reader. True when liblhasa stopped at such an entry and is to go on after it.
+    // liblhasa 0.3.1 takes Amiga LhA's nameless -lh0- folder entries for damaged headers and
+    // stops there; newer lhasa reads them as the folders they are. Extraction skips folders
+    // anyway, so reading goes on behind one, with a new liblhasa reader. True when liblhasa
+    // stopped at such an entry and is to go on after it.
     bool SkipAmigaFolderEntry(int fd, Source& source) {
         if (source.error() != 0 || next_header_ >= total_) {
             return false;
@@ -639,8 +639,7 @@ class Extraction {
         }
         const HeaderParse parse = ParseMemberHeader(bytes);
         const MemberHeader& m = parse.header;
-        if (parse.status != HeaderStatus::kOk || m.os_id != kOsAmiga || m.method != "-lh0-" ||
-            m.original_size != 0 || !m.name.empty() || m.directory.empty() ||
+        if (parse.status != HeaderStatus::kOk || !IsAmigaFolderEntry(m) ||
             m.member_size() > total_ - next_header_) {
             return false;
         }

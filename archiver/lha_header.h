@@ -37,6 +37,13 @@ struct MemberHeader {
     bool is_directory() const { return method == "-lhd-"; }
 };
 
+// Amiga LhA writes some folder entries as -lh0- members with a path but no name: folders all
+// the same, with nothing to extract.
+inline bool IsAmigaFolderEntry(const MemberHeader& h) {
+    return h.os_id == kOsAmiga && h.method == "-lh0-" && h.original_size == 0 && h.name.empty() &&
+           !h.directory.empty();
+}
+
 enum class HeaderStatus {
     kOk,
     kEndOfArchive,  // no bytes left, or the 0x00 end marker

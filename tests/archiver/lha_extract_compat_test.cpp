@@ -1,8 +1,8 @@
 // Our extraction against lhasa's, archive by archive: archives from jlha (every method and
 // header level it writes, folder entries, Shift-JIS names) and archives crafted field by field
-// (methods and names of other tools, a member named like its archive, a decompression bomb
-// made small). Each member must come out flat under its bare name, in UTF-8, with exactly the
-// bytes that `lhasa x` extracts.
+// (methods and names of other tools, MacLHA's MacBinary wrapper, Amiga LhA's nameless folder
+// entries, a member named like its archive, a decompression bomb made small). Each member must
+// come out flat under its bare name, in UTF-8, with exactly the bytes that `lhasa x` extracts.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
