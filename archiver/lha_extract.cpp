@@ -31,6 +31,7 @@
 #include "archiver/extracted_file.h"
 #include "archiver/lh5/lh5_decoder.h"
 #include "archiver/lha_archiver.h"
+#include "archiver/macbinary.h"
 #include "archiver/member_name.h"
 #include "base/posix_io.h"
 
@@ -97,6 +98,9 @@ class Source {
         }
         return got == static_cast<ssize_t>(n);
     }
+
+    // Where liblhasa is to read on from, past a member it cannot read itself.
+    void Seek(std::uint64_t offset) { position_ = std::min(offset, size_); }
 
     bool Skip(std::size_t n) {
         if (n > size_ - std::min(position_, size_)) {
@@ -382,17 +386,23 @@ class Extraction {
         total_ = static_cast<std::uint64_t>(archive_stat_.st_size);
 
         Source source(fd.get(), total_);
-        LhasaReader lhasa;
-        lhasa.stream = lha_input_stream_new(&kSourceType, &source);
-        if (lhasa.stream == nullptr) {
-            throw std::bad_alloc();
+        for (std::uint64_t start = 0;;) {
+            LhasaReader lhasa;
+            lhasa.stream = lha_input_stream_new(&kSourceType, &source);
+            if (lhasa.stream == nullptr) {
+                throw std::bad_alloc();
+            }
+            lhasa.reader = lha_reader_new(lhasa.stream);
+            if (lhasa.reader == nullptr) {
+                throw std::bad_alloc();
+            }
+            lha_reader_set_dir_policy(lhasa.reader, LHA_READER_DIR_PLAIN);
+            ExtractMembers(lhasa.reader, source, start);
+            if (!SkipAmigaFolderEntry(fd.get(), source)) {
+                break;
+            }
+            start = next_header_;
         }
-        lhasa.reader = lha_reader_new(lhasa.stream);
-        if (lhasa.reader == nullptr) {
-            throw std::bad_alloc();
-        }
-        lha_reader_set_dir_policy(lhasa.reader, LHA_READER_DIR_PLAIN);
-        ExtractMembers(lhasa.reader, source);
         CheckEnd(fd.get(), source);
         // The last chance to stop: after it members get their names and the archive may go.
         if (progress_ && failures_.empty()) {
@@ -404,8 +414,10 @@ class Extraction {
     }
 
   private:
-    void ExtractMembers(LHAReader* reader, Source& source) {
-        for (;;) {
+    // The members liblhasa reads, from `start` on (the start of the file, or a header after one
+    // it cannot read).
+    void ExtractMembers(LHAReader* reader, Source& source, std::uint64_t start) {
+        for (bool first = true;; first = false) {
             LHAFileHeader* h = lha_reader_next_file(reader);
             if (h == nullptr) {
                 return;
@@ -415,7 +427,9 @@ class Extraction {
             }
             const std::uint64_t header_end = source.position();
             next_header_ = header_end + h->compressed_length;
-            if (members_seen_ == 0 && SkippedADamagedHeader(source, header_end - h->raw_data_len)) {
+            const std::uint64_t header_start = header_end - h->raw_data_len;
+            if (first && (start == 0 ? SkippedADamagedHeader(source, header_start)
+                                     : header_start != start)) {
                 failures_.Archive(ArchiveStatus::kBadArchive,
                                   archive_path_ +
                                       ": the archive is damaged (its first member header "
@@ -476,11 +490,21 @@ class Extraction {
         }
         const std::uint64_t declared = h.length;
         PackedData packed(source, source.position(), h.compressed_length, packed_buffer_);
+        ExtractedFile& file = *out;
+        const char* stored_name = h.filename != nullptr ? h.filename : "";
+        MacBinaryUnwrapper unwrapped(
+            h.os_type == kOsMacOs,
+            {reinterpret_cast<const std::uint8_t*>(stored_name), std::strlen(stored_name)},
+            declared, static_cast<std::int64_t>(h.timestamp),
+            [&file](const std::uint8_t* data, std::size_t n) { return file.Write(data, n); });
         Decoded decoded;
         try {
             const auto method = lh5::MethodFromId(h.compress_method);
-            decoded = method ? DecodeOurs(*method, packed, *out, declared)
-                             : DecodeWithLhasa(h, packed, *out);
+            decoded = method ? DecodeOurs(*method, packed, unwrapped, declared)
+                             : DecodeWithLhasa(h, packed, unwrapped);
+            if (const int e = unwrapped.End(); e != 0) {
+                throw WriteError{e};
+            }
         } catch (const WriteError& e) {
             WriteFailed(name, e.error_number);
             return;
@@ -533,7 +557,7 @@ class Extraction {
     // Decoded bytes into the member's file, with their CRC and progress on the way.
     class MemberSink final : public ByteSink {
       public:
-        MemberSink(Extraction& extraction, ExtractedFile& out, const PackedData& packed)
+        MemberSink(Extraction& extraction, MacBinaryUnwrapper& out, const PackedData& packed)
             : extraction_(extraction), out_(out), packed_(packed) {}
         void Write(const std::uint8_t* data, std::size_t n) override {
             crc_ = Crc16({data, n}, crc_);
@@ -546,12 +570,12 @@ class Extraction {
 
       private:
         Extraction& extraction_;
-        ExtractedFile& out_;
+        MacBinaryUnwrapper& out_;
         const PackedData& packed_;
         std::uint16_t crc_ = 0;
     };
 
-    Decoded DecodeOurs(lh5::Method method, PackedData& packed, ExtractedFile& out,
+    Decoded DecodeOurs(lh5::Method method, PackedData& packed, MacBinaryUnwrapper& out,
                        std::uint64_t declared) {
         if (!lh5_) {
             lh5_ = std::make_unique<lh5::Lh5Decoder>();
@@ -571,7 +595,7 @@ class Extraction {
 
     // Decoded by a liblhasa decoder of our own over the packed bytes: liblhasa's reader would
     // pass every few bytes through three more layers, and keeps its CRC to itself.
-    Decoded DecodeWithLhasa(const LHAFileHeader& h, PackedData& packed, ExtractedFile& out) {
+    Decoded DecodeWithLhasa(const LHAFileHeader& h, PackedData& packed, MacBinaryUnwrapper& out) {
         Decoder decoder;
         decoder.d = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(h.compress_method)),
                                     PackedRead, &packed, h.length);
@@ -597,6 +621,36 @@ class Extraction {
         }
         d.crc = static_cast<std::uint16_t>(lha_decoder_get_crc(decoder.d));
         return d;
+    }
+
+    // liblhasa 0.3.1 takes Amiga LhA's nameless -lh0- folder entries for damaged headers and
+    // stops there; newer lhasa reads them as the folders they are. Extraction skips folders
+    // anyway, so reading goes on behind one, with a new liblhasa reader. True when liblhasa
+    // stopped at such an entry and is to go on after it.
+    bool SkipAmigaFolderEntry(int fd, Source& source) {
+        if (source.error() != 0 || next_header_ >= total_) {
+            return false;
+        }
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(total_ - next_header_, kMaxHeaderBytes));
+        std::vector<std::uint8_t> bytes(want);
+        if (base::PreadFully(fd, bytes.data(), want, next_header_) != static_cast<ssize_t>(want)) {
+            return false;
+        }
+        const HeaderParse parse = ParseMemberHeader(bytes);
+        const MemberHeader& m = parse.header;
+        if (parse.status != HeaderStatus::kOk || !IsAmigaFolderEntry(m) ||
+            m.member_size() > total_ - next_header_) {
+            return false;
+        }
+        ++members_seen_;
+        next_header_ += m.member_size();
+        if (next_header_ >= total_ ||
+            (source.ReadAt(next_header_, bytes.data(), 1) && bytes[0] == 0)) {
+            return false;  // the end, which CheckEnd finds as it is
+        }
+        source.Seek(next_header_);
+        return true;
     }
 
     // After liblhasa stops: at the end of the file or at the end marker all is well; anywhere

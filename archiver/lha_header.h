@@ -15,6 +15,7 @@ inline constexpr std::size_t kMaxHeaderBytes = 65535;
 
 // OS ID written by MS-DOS and Windows tools; those store names in Shift-JIS.
 inline constexpr std::uint8_t kOsMsDos = 'M';
+inline constexpr std::uint8_t kOsAmiga = 'A';
 
 // What one member header says, whatever its level.
 struct MemberHeader {
@@ -25,7 +26,8 @@ struct MemberHeader {
     std::uint64_t original_size = 0;         // bytes after decoding
     std::optional<std::uint16_t> file_crc;   // absent only in very old level-0 headers
     std::optional<std::uint8_t> os_id;       // levels 1 to 3
-    std::vector<std::uint8_t> name;          // raw bytes; at level 0 the whole stored path
+    std::vector<std::uint8_t> name;          // raw bytes up to any NUL; at level 0 the whole path
+    bool name_is_dos_path = false;           // from the level-0/1 name field: backslashes separate
     std::vector<std::uint8_t> directory;     // raw bytes, 0xFF-separated (levels 1 to 3)
     std::optional<std::uint32_t> code_page;  // extended header 0x46
     std::optional<std::uint16_t> unix_mode;  // extended header 0x50, includes the type bits
@@ -34,6 +36,13 @@ struct MemberHeader {
     std::uint64_t member_size() const { return header_size + packed_size; }
     bool is_directory() const { return method == "-lhd-"; }
 };
+
+// Amiga LhA writes some folder entries as -lh0- members with a path but no name: folders all
+// the same, with nothing to extract.
+inline bool IsAmigaFolderEntry(const MemberHeader& h) {
+    return h.os_id == kOsAmiga && h.method == "-lh0-" && h.original_size == 0 && h.name.empty() &&
+           !h.directory.empty();
+}
 
 enum class HeaderStatus {
     kOk,

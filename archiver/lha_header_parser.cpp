@@ -76,6 +76,7 @@ ChainResult ReadChain(std::span<const std::uint8_t> b, std::size_t at, std::uint
                 break;
             case 0x01:
                 h.name.assign(data.begin(), data.end());
+                h.name_is_dos_path = false;
                 break;
             case 0x02:
                 h.directory.assign(data.begin(), data.end());
@@ -155,6 +156,7 @@ HeaderParse ParseLevel0(std::span<const std::uint8_t> b) {
     HeaderParse r;
     MemberHeader& m = r.header;
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);
+    m.name_is_dos_path = true;
     const std::size_t after_name = kLevel0Fixed + n;
     if (total >= after_name + 2) {
         m.file_crc = base::LoadLe16(b, after_name);
@@ -180,6 +182,7 @@ HeaderParse ParseLevel1(std::span<const std::uint8_t> b) {
     HeaderParse r;
     MemberHeader& m = r.header;
     m.name.assign(b.begin() + kLevel0Fixed, b.begin() + kLevel0Fixed + n);
+    m.name_is_dos_path = true;
     m.file_crc = base::LoadLe16(b, kLevel0Fixed + n);
     m.os_id = b[kLevel0Fixed + n + 2];
     m.dos_attribute = b[19];
@@ -295,6 +298,8 @@ HeaderParse ParseMemberHeader(std::span<const std::uint8_t> bytes) {
     }
     MemberHeader& m = r.header;
     m.level = level;
+    // Amiga and MorphOS tools store "name NUL comment"; the comment is no part of the name.
+    m.name.erase(std::find(m.name.begin(), m.name.end(), std::uint8_t{0}), m.name.end());
     m.method.assign(bytes.begin() + 2, bytes.begin() + 7);
     if (level < 2) {
         m.original_size = base::LoadLe32(bytes, 11);

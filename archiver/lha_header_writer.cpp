@@ -50,6 +50,12 @@ std::vector<std::uint8_t> BuildLevel2Header(const NewMember& member) {
     if (member.method.size() != 5) {
         throw std::invalid_argument("method ID must have five characters");
     }
+    // The name goes in as the file system's UTF-8 bytes, never converted to Shift-JIS (CP932),
+    // though Japanese Windows tools write that: the readers on this platform take UTF-8 and
+    // fail on CP932. bsdtar (libarchive, and with it the desktop's archive managers) and 7z list
+    // and extract UTF-8 names right and lhasa extracts them right; bsdtar refuses to extract CP932
+    // names (unless told hdrcharset=CP932) and 7z shows them garbled. 0x46 = 65001 says which it
+    // is, for the readers that look.
     const bool utf8_name = !IsAscii(member.name) && IsValidUtf8(member.name);
     std::size_t total = kBaseSize + kCrcExtSize + kNameExtFixed + member.name.size() +
                         (utf8_name ? kCodePageExtSize : 0);

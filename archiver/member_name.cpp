@@ -46,8 +46,11 @@ Text InUtf8(const MemberHeader& h, std::span<const std::uint8_t> raw) {
 
 std::string BareMemberName(const MemberHeader& header) {
     const Text name = InUtf8(header, header.name);
-    // On MS-DOS and Windows '\\' separates directories; for Unix tools it is a character.
-    const bool dos_paths = header.level == 0 || (header.os_id && *header.os_id == kOsMsDos) ||
+    // On MS-DOS and Windows '\\' separates directories; for Unix tools it is a character. The
+    // name field of level-0/1 headers holds an MS-DOS path whatever the tool's system (Atari
+    // tools write "sub\\f.txt" there too); lhasa reads it so.
+    const bool dos_paths = header.name_is_dos_path || header.level == 0 ||
+                           (header.os_id && *header.os_id == kOsMsDos) ||
                            header.code_page.has_value() || name.from_windows;
     const auto cut = name.utf8.find_last_of(dos_paths ? "/\\" : "/");
     return cut == std::string::npos ? name.utf8 : name.utf8.substr(cut + 1);

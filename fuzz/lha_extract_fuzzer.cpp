@@ -4,7 +4,8 @@
 // Promises checked: extraction returns (libFuzzer's -timeout catches a hang); nothing is
 // written outside the target directory, neither beside it nor through the link; nothing
 // existing is replaced; every file that appears is a regular file named after a member and
-// exactly as long as that member declares, so the output is bounded by the declared sizes
+// exactly as long as that member declares (a member of MacLHA may be shorter: its content
+// behind a MacBinary header), so the output is bounded by the declared sizes
 // (the file size limit makes any write past the largest declared size fail, and a failed
 // write is itself a broken promise); success means that every member was written.
 //
@@ -21,6 +22,8 @@
 
 #include "archive_walk.h"
 #include "archiver/lha_archiver.h"
+#include "archiver/lha_header.h"
+#include "archiver/macbinary.h"
 #include "archiver/member_name.h"
 #include "fuzz_support.h"
 #include "support/file_size_limit.h"
@@ -117,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool found = false;
         for (std::size_t i = 0; i < walk.members.size() && !found; ++i) {
             const archiver::MemberHeader& h = walk.members[i].header;
+            const bool mac = h.os_id == archiver::kOsMacOs;
             if (!matched[i] && archiver::BareMemberName(h) == name &&
-                h.original_size == entry.content.size()) {
+                (h.original_size == entry.content.size() ||
+                 (mac && entry.content.size() < h.original_size))) {
                 matched[i] = found = true;
             }
         }
@@ -135,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an archive whose members cannot all be walked is not extracted as a whole");
         for (std::size_t i = 0; i < walk.members.size(); ++i) {
             // Extraction is flat: folder entries have nothing to write.
-            Promise(matched[i] || walk.members[i].header.is_directory(),
+            const archiver::MemberHeader& h = walk.members[i].header;
+            Promise(matched[i] || h.is_directory() || archiver::IsAmigaFolderEntry(h),
                     "success means every member was written",
                     morvik::fuzz::Printable(archiver::BareMemberName(walk.members[i].header)));
         }

@@ -7,6 +7,7 @@
 // follows it changes nothing, and a header cut short is truncated, never something else), and
 // to ask for more bytes only while fewer than kMaxHeaderBytes were given.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -73,7 +74,9 @@ void CheckParser(std::span<const std::uint8_t> bytes) {
 }
 
 void CheckWriter(std::span<const std::uint8_t> name, std::uint32_t sizes) {
-    if (name.empty() || name.size() > archiver::kMaxNameBytes) {
+    // The names written are file names, which hold no NUL; a reader ends a name there.
+    if (name.empty() || name.size() > archiver::kMaxNameBytes ||
+        std::find(name.begin(), name.end(), std::uint8_t{0}) != name.end()) {
         return;
     }
     archiver::NewMember member;

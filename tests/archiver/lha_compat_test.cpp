@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "archiver/archiver_test_support.h"
 #include "archiver/external_tool.h"
 #include "archiver/lha_archiver.h"
+#include "archiver/lha_header.h"
 #include "support/file_size_limit.h"
 
 namespace morvik::archiver {
@@ -159,6 +161,80 @@ TEST(LhaCompat, OurArchivesPassEveryValidatorAndExtractByteForByte) {
     const auto jlha_x = RunTool({jlha, "x", archive}, work / "jlha");
     EXPECT_EQ(jlha_x.exit_code, 0) << jlha_x.output;
     ExpectSameFilesFromJlha(work / "jlha", files);
+}
+
+// Japanese names as people give them. In CP932 several hold a 0x5C trail byte (予定表, ソフト,
+// 表示, 能力) or a character whose round trip differs (〜, －); here they are UTF-8 throughout.
+const char* const kJapaneseNames[] = {
+    "予定表.xls",      "ソフト一覧.txt", "表示.txt",       "能力評価.doc",      "報告書.txt",
+    "議事録 2024.pdf", "年賀状_54.lzh",  "写真〜旅行.jpg", "見積－改訂版.xlsx", "ｶﾀｶﾅ.txt",
+};
+
+// Our members carry their names in UTF-8, which the readers of this platform take: bsdtar
+// (libarchive) and 7z list and extract them under exactly that name, lhasa extracts them so
+// (it lists each non-ASCII byte as '?'), and our own extraction gives them back.
+TEST(LhaCompat, JapaneseMemberNamesStayUtf8ForEveryReader) {
+    MORVIK_REQUIRE_TOOL(lhasa, "lhasa");
+    MORVIK_REQUIRE_TOOL(bsdtar, "bsdtar");
+    MORVIK_REQUIRE_TOOL(sevenzip, "7z");
+    TempDir work;
+    MakeDir(work / "in");
+    Files files;
+    std::uint32_t seed = 60;
+    for (const char* name : kJapaneseNames) {
+        files[name] = testing::TextBytes(500 + seed, seed);
+        ++seed;
+    }
+    WriteAll(work / "in", files);
+    const std::string archive = work / "names.lzh";
+    for (const auto& entry : files) {
+        const ArchiveResult r = AddFile(archive, work / ("in/" + entry.first));
+        ASSERT_TRUE(r.ok()) << r.reason;
+    }
+
+    // As stored: the UTF-8 bytes themselves.
+    {
+        const Bytes bytes = ReadFileBytes(archive);
+        std::set<std::string> stored;
+        for (std::size_t at = 0; at < bytes.size() && bytes[at] != 0;) {
+            const HeaderParse p = ParseMemberHeader({bytes.data() + at, bytes.size() - at});
+            ASSERT_EQ(p.status, HeaderStatus::kOk) << p.error;
+            stored.emplace(p.header.name.begin(), p.header.name.end());
+            at += p.header.member_size();
+        }
+        std::set<std::string> expected;
+        for (const auto& entry : files) {
+            expected.insert(entry.first);
+        }
+        EXPECT_EQ(stored, expected);
+    }
+
+    const auto bsdtar_t = RunTool({bsdtar, "-tf", archive});
+    EXPECT_EQ(bsdtar_t.exit_code, 0) << bsdtar_t.output;
+    const auto seven_l = RunTool({sevenzip, "l", "-slt", archive});
+    EXPECT_EQ(seven_l.exit_code, 0) << seven_l.output;
+    for (const auto& entry : files) {
+        const std::string& name = entry.first;
+        EXPECT_EQ(Count(bsdtar_t.output, name + "\n"), 1u) << "bsdtar -t: " << name;
+        EXPECT_EQ(Count(seven_l.output, "Path = " + name + "\n"), 1u) << "7z l: " << name;
+    }
+
+    MakeDir(work / "bsdtar");
+    const auto bsdtar_x = RunTool({bsdtar, "-xf", archive, "-C", work / "bsdtar"});
+    EXPECT_EQ(bsdtar_x.exit_code, 0) << bsdtar_x.output;
+    ExpectSameFiles(work / "bsdtar", files, "bsdtar -xf");
+    MakeDir(work / "7z");
+    const auto seven_x = RunTool({sevenzip, "x", "-o" + (work / "7z"), archive});
+    EXPECT_EQ(seven_x.exit_code, 0) << seven_x.output;
+    ExpectSameFiles(work / "7z", files, "7z x");
+    MakeDir(work / "lhasa");
+    const auto lhasa_x = RunTool({lhasa, "x", archive}, work / "lhasa");
+    EXPECT_EQ(lhasa_x.exit_code, 0) << lhasa_x.output;
+    ExpectSameFiles(work / "lhasa", files, "lhasa x");
+    MakeDir(work / "ours");
+    const ArchiveResult ours = ExtractAll(archive, work / "ours");
+    ASSERT_TRUE(ours.ok()) << ours.reason;
+    ExpectSameFiles(work / "ours", files, "our extract");
 }
 
 // Every reader gets back exactly these files from the archive.

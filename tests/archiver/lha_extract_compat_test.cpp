@@ -1,8 +1,8 @@
 // Our extraction against lhasa's, archive by archive: archives from jlha (every method and
 // header level it writes, folder entries, Shift-JIS names) and archives crafted field by field
-// (methods and names of other tools, a member named like its archive, a decompression bomb
-// made small). Each member must come out flat under its bare name, in UTF-8, with exactly the
-// bytes that `lhasa x` extracts.
+// (methods and names of other tools, MacLHA's MacBinary wrapper, Amiga LhA's nameless folder
+// entries, a member named like its archive, a decompression bomb made small). Each member must
+// come out flat under its bare name, in UTF-8, with exactly the bytes that `lhasa x` extracts.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +16,8 @@
 #include "archiver/external_tool.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "archiver/lha_header.h"
+#include "archiver/macbinary.h"
 
 namespace morvik::archiver {
 namespace {
@@ -133,6 +135,72 @@ std::vector<Fixture> Fixtures() {
     all.push_back(Crafted("Shift-JIS name at level 0",
                           [](const TempDir&) { return testing::BuildArchive({SjisMember(0, 0)}); },
                           {{kSjisAsUtf8, kSjisRaw}}));
+    all.push_back(
+        Crafted("names with a file comment, as Amiga and MorphOS tools write them",
+                [](const TempDir&) {
+                    auto commented = [](const std::string& name, int level) {
+                        testing::FixtureMember m = Stored("-lh0-", "", level);
+                        m.name = ToBytes(name + std::string("\0a comment", 10));
+                        m.os_id = kOsAmiga;
+                        return m;
+                    };
+                    return testing::BuildArchive({commented("zero.txt", 0), commented("one.txt", 1),
+                                                  commented("two.txt", 2)});
+                },
+                {{"zero.txt", "zero.txt"}, {"one.txt", "one.txt"}, {"two.txt", "two.txt"}}));
+    all.push_back(
+        Crafted("MS-DOS and Atari paths in level-0/1 name fields",
+                [](const TempDir&) {
+                    testing::FixtureMember atari = Stored("-lh0-", "sub\\deep\\atari.txt", 1);
+                    atari.os_id = 'a';
+                    return testing::BuildArchive({Stored("-lh0-", "sub\\deep\\zero.txt", 0), atari,
+                                                  Stored("-lh0-", "sub\\dos.txt", 1)});
+                },
+                {{"zero.txt", "sub/deep/zero.txt"},
+                 {"atari.txt", "sub/deep/atari.txt"},
+                 {"dos.txt", "sub/dos.txt"}}));
+    all.push_back(Crafted(
+        "MacLHA members in their MacBinary wrapper",
+        [](const TempDir&) {
+            const Bytes text = testing::TextBytes(5000, 44);
+            const Bytes resource = testing::RandomBytes(700, 45);
+            auto mac = [](testing::FixtureMember m) {
+                m.os_id = kOsMacOs;
+                return m;
+            };
+            // The header names another file: a MacBinary file archived as such stays whole.
+            const Bytes archived = testing::MacBinaryWrapped("archived", text, resource);
+            // Wrapped, but not by MacLHA.
+            testing::FixtureMember dos =
+                testing::StoredFile("dos.txt", testing::MacBinaryWrapped("dos.txt", text, {}));
+            return testing::BuildArchive({
+                mac(testing::StoredFile("one.txt", testing::MacBinaryWrapped("one.txt", text, {}),
+                                        1)),
+                mac(testing::CompressedFile(
+                    "two.txt", testing::MacBinaryWrapped("two.txt", text, resource), 2)),
+                mac(testing::StoredFile("icon", testing::MacBinaryWrapped("icon", {}, resource))),
+                mac(testing::CompressedFile("archived.bin", archived)),
+                dos,
+            });
+        },
+        {{"one.txt", "one.txt"},
+         {"two.txt", "two.txt"},
+         {"icon", "icon"},
+         {"archived.bin", "archived.bin"},
+         {"dos.txt", "dos.txt"}}));
+    all.push_back(Crafted("an Amiga -lh0- folder entry without a name",
+                          [](const TempDir&) {
+                              testing::FixtureMember file = Stored("-lh0-", "f.txt", 1);
+                              file.os_id = kOsAmiga;
+                              file.directory = {'d', 'i', 'r', 0xFF};
+                              testing::FixtureMember folder = testing::StoredFile("", {}, 1);
+                              folder.os_id = kOsAmiga;
+                              folder.directory = {'d', 'i', 'r', 0xFF, 'e',
+                                                  'm', 'p', 't', 'y',  0xFF};
+                              // Last: lhasa 0.3.1 stops at such an entry (silently, with success).
+                              return testing::BuildArchive({file, folder});
+                          },
+                          {{"f.txt", "dir/f.txt"}}));
     Fixture same = Crafted(
         "a member named like its archive",
         [](const TempDir&) {

@@ -249,6 +249,83 @@ TEST(LhaExtract, SkipsFolderEntriesSilently) {
     EXPECT_EQ(ListDir(work / "out"), (std::vector<std::string>{"first.txt", "last.txt"}));
 }
 
+// Amiga LhA writes some folder entries as -lh0- members with a path and no name. Reading goes
+// on behind them, at levels 1 and 2, however many there are; a member that really is damaged
+// after them still fails the archive.
+TEST(LhaExtract, ReadsOnBehindAmigaFolderEntriesWithoutAName) {
+    auto folder = [](int level) {
+        testing::FixtureMember m = testing::StoredFile("", {}, level);
+        m.os_id = 'A';
+        m.with_name = false;
+        m.directory = {'d', 'i', 'r', 0xFF};
+        return m;
+    };
+    auto amiga = [](testing::FixtureMember m) {
+        m.os_id = 'A';
+        return m;
+    };
+    TempDir work;
+    WriteFileBytes(work / "a.lzh",
+                   testing::BuildArchive({folder(1), amiga(Named("first.txt", 1)), folder(2),
+                                          folder(1), amiga(Named("second.txt", 2))}));
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(ListDir(work / "out"), (std::vector<std::string>{"first.txt", "second.txt"}));
+
+    testing::FixtureMember damaged = amiga(Named("damaged.txt", 1));
+    damaged.break_header_check = true;
+    WriteFileBytes(work / "b.lzh", testing::BuildArchive({amiga(Named("third.txt", 1)), folder(1),
+                                                          damaged, amiga(Named("fourth.txt", 1))}));
+    ASSERT_EQ(::mkdir((work / "out2").c_str(), 0755), 0);
+    const ArchiveResult bad = ExtractAll(work / "b.lzh", work / "out2");
+    EXPECT_EQ(bad.status, static_cast<int>(ArchiveStatus::kBadArchive)) << bad.reason;
+    EXPECT_NE(bad.reason.find("checksum"), std::string::npos) << bad.reason;
+}
+
+// MacLHA's MacBinary wrapper comes off whichever decoder reads the member (liblhasa's for
+// -lh0-, ours for -lh5-); a wrapper that does not fit the member, or one around a member of
+// another system, stays.
+TEST(LhaExtract, StripsTheMacBinaryWrapperOfMacLhaMembers) {
+    const Bytes text = testing::TextBytes(3000, 71);
+    const Bytes resource = testing::RandomBytes(400, 72);
+    auto mac = [](testing::FixtureMember m) {
+        m.os_id = 'm';
+        return m;
+    };
+    const Bytes other = testing::MacBinaryWrapped("other", text, {});
+    const Bytes from_dos = testing::MacBinaryWrapped("dos.txt", text, {});
+    TempDir work;
+    WriteFileBytes(
+        work / "a.lzh",
+        testing::BuildArchive({
+            mac(testing::StoredFile("stored.txt",
+                                    testing::MacBinaryWrapped("stored.txt", text, resource), 1)),
+            mac(testing::CompressedFile("packed.txt",
+                                        testing::MacBinaryWrapped("packed.txt", text, {}))),
+            mac(testing::StoredFile("icon", testing::MacBinaryWrapped("icon", {}, resource))),
+            mac(testing::StoredFile("other.bin", other)),
+            testing::StoredFile("dos.txt", from_dos),
+        }));
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(ReadFileBytes(work / "out/stored.txt"), text);
+    EXPECT_EQ(ReadFileBytes(work / "out/packed.txt"), text);
+    EXPECT_EQ(ReadFileBytes(work / "out/icon"), resource);
+    EXPECT_EQ(ReadFileBytes(work / "out/other.bin"), other);
+    EXPECT_EQ(ReadFileBytes(work / "out/dos.txt"), from_dos);
+
+    // The member is still checked as stored: a wrong CRC fails it, stripped or not.
+    testing::FixtureMember broken =
+        mac(testing::StoredFile("broken.txt", testing::MacBinaryWrapped("broken.txt", text, {})));
+    broken.break_file_crc = true;
+    WriteFileBytes(work / "b.lzh", testing::BuildArchive({broken}));
+    const ArchiveResult bad = ExtractAll(work / "b.lzh", work / "out");
+    EXPECT_EQ(bad.status, static_cast<int>(ArchiveStatus::kBadArchive)) << bad.reason;
+    EXPECT_FALSE(FileExists(work / "out/broken.txt"));
+}
+
 TEST(LhaExtract, ReadsLevelTwoHeadersWithoutAHeaderCrc) {
     testing::FixtureMember m = Named("plain.txt");
     m.with_header_crc = false;

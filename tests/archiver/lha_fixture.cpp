@@ -1,15 +1,17 @@
 #include "archiver/lha_fixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "archiver/crc16.h"
+#include "archiver/lh5/lh5_encoder.h"
 
 namespace morvik::archiver::testing {
 
 namespace {
 
-constexpr std::uint32_t kDosTime = 0x58221883;   // 2024-01-02 03:04:06 (date << 16 | time)
-constexpr std::uint32_t kUnixTime = 0x65937D26;  // the same moment in UTC
+constexpr std::uint32_t kDosTime = 0x58221883;  // 2024-01-02 03:04:06 (date << 16 | time)
+constexpr std::uint32_t kUnixTime = kFixtureUnixTime;
 
 void Put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
@@ -37,7 +39,7 @@ std::vector<Ext> ExtendedHeaders(const FixtureMember& m, bool name_in_ext) {
     if (m.with_header_crc) {
         exts.push_back({0x00, {0, 0}});
     }
-    if (name_in_ext) {
+    if (name_in_ext && m.with_name) {
         exts.push_back({0x01, m.name});
     }
     if (!m.directory.empty()) {
@@ -79,7 +81,7 @@ std::uint16_t FirstSize(const std::vector<Ext>& exts) {
 Bytes BuildMember(const FixtureMember& m) {
     const std::uint32_t original =
         m.original_from_data ? static_cast<std::uint32_t>(m.data.size()) : m.original_size;
-    std::uint16_t crc = m.original_from_data ? Crc16(m.data) : 0;
+    std::uint16_t crc = m.original_from_data ? Crc16(m.data) : m.original_crc;
     if (m.break_file_crc) {
         crc ^= 0x5A5A;
     }
@@ -193,6 +195,45 @@ FixtureMember StoredFile(const std::string& name, const Bytes& data, int level) 
     m.name = ToBytes(name);
     m.data = data;
     return m;
+}
+
+FixtureMember CompressedFile(const std::string& name, const Bytes& data, int level) {
+    struct Collect final : ByteSink {
+        Bytes out;
+        void Write(const std::uint8_t* p, std::size_t n) override {
+            out.insert(out.end(), p, p + n);
+        }
+    } packed;
+    Lh5Encoder encoder(packed, 1);
+    encoder.Write(data);
+    encoder.Finish();
+    FixtureMember m = StoredFile(name, packed.out, level);
+    m.method = "-lh5-";
+    m.original_from_data = false;
+    m.original_size = static_cast<std::uint32_t>(data.size());
+    m.original_crc = Crc16(data);
+    return m;
+}
+
+Bytes MacBinaryWrapped(const std::string& name, const Bytes& data, const Bytes& resource,
+                       std::uint32_t modified) {
+    Bytes b(128, 0);
+    auto put_be32 = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        }
+    };
+    b[1] = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), b.begin() + 2);
+    std::copy_n("TEXTttxt", 8, b.begin() + 0x41);  // file type and creator
+    put_be32(0x53, static_cast<std::uint32_t>(data.size()));
+    put_be32(0x57, static_cast<std::uint32_t>(resource.size()));
+    put_be32(0x5B, modified);  // created
+    put_be32(0x5F, modified);
+    b.insert(b.end(), data.begin(), data.end());
+    b.insert(b.end(), resource.begin(), resource.end());
+    b.resize((b.size() + 127) / 128 * 128, 0);
+    return b;
 }
 
 void SetDeclaredSize(Bytes& archive, std::uint32_t original_size, std::uint16_t file_crc) {

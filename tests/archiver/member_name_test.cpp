@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archiver/archiver_test_support.h"
+#include "archiver/lha_fixture.h"
 
 namespace morvik::archiver {
 namespace {
@@ -67,6 +68,48 @@ TEST(MemberName, TurnsStoredNamesIntoBareUtf8Names) {
         h.code_page = c.code_page;
         h.name = c.stored;
         EXPECT_EQ(BareMemberName(h), c.expected) << c.label;
+    }
+}
+
+struct StoredCase {
+    const char* label;
+    int level;
+    std::uint8_t os_id;  // levels 1 to 3
+    Bytes stored;
+    std::string expected;
+};
+
+// Names as other tools write them, read back through the header parser.
+TEST(MemberName, ReadsOtherToolsNamesAsLhasaDoes) {
+    const StoredCase cases[] = {
+        {"ms-dos path at level 0", 0, 0, ToBytes("subdir\\subdir2\\hello.txt"), "hello.txt"},
+        {"atari path at level 1", 1, 'a', ToBytes("subdir\\subdir2\\hello.txt"), "hello.txt"},
+        {"ms-dos path at level 1", 1, 'M', ToBytes("sub\\hello.txt"), "hello.txt"},
+        {"level-1 name field of a unix tool", 1, 'U', ToBytes("sub\\hello.txt"), "hello.txt"},
+        {"atari backslash at level 2 is a character", 2, 'a', ToBytes("a\\b"), "a\\b"},
+        {"unix backslash at level 3 is a character", 3, 'U', ToBytes("a\\b"), "a\\b"},
+        {"amiga comment at level 0", 0, 0, ToBytes(std::string("note.txt\0a comment", 18)),
+         "note.txt"},
+        {"amiga comment at level 1", 1, 'A', ToBytes(std::string("note.txt\0a comment", 18)),
+         "note.txt"},
+        {"morphos comment at level 2", 2, 'A', ToBytes(std::string("note.txt\0a comment", 18)),
+         "note.txt"},
+        // The comment is cut off before the name is decoded: it cannot make a UTF-8 name look
+        // like Shift-JIS.
+        {"comment that is not utf-8", 2, 'A', Concat(ToBytes(kUtf8Name), {0, 'x', 0x81}),
+         kUtf8Name},
+        {"shift-jis name with a comment", 1, 'A', Concat(kSjisName, {0, 0xFF}), kUtf8Name},
+    };
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::FixtureMember m = testing::StoredFile("", ToBytes("data"), c.level);
+        m.name = c.stored;
+        m.os_id = c.os_id;
+        const HeaderParse p = ParseMemberHeader(testing::BuildMember(m));
+        ASSERT_EQ(p.status, HeaderStatus::kOk) << p.error;
+        EXPECT_EQ(BareMemberName(p.header), c.expected);
+        EXPECT_EQ(StoredMemberName(p.header).find('?'), std::string::npos)
+            << "the comment is shown as part of the name";
     }
 }
 
