@@ -25,6 +25,7 @@
 #include "settings/setting_keys.h"
 #include "shell/command_runner.h"
 #include "shell/status_bar.h"
+#include "shell/stay_on_top.h"
 #include "shell/window_size.h"
 
 namespace morvik::shell {
@@ -253,20 +254,9 @@ void CMainFrame::OnViewStayFront() {
 }
 
 void CMainFrame::SetStayOnTop(bool on) {
-    if (testAttribute(Qt::WA_WState_Created) &&
-        windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) {
-        return;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+        SetStaysOnTop(*this, on);
     }
-    const bool visible = isVisible();
-    const QRect kept = geometry();
-    // The change must neither activate the window nor move it.
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible && !isVisible()) {
-        setGeometry(kept);
-        show();
-    }
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void CMainFrame::GrowBy(int pixels) {
