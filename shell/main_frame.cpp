@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -71,7 +72,9 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     // Outer size from the settings; the position is the window manager's choice.
     initial_outer_size_ = ReadOuterSize(profile_);
-    resize(initial_outer_size_);
+    // Bounded by the screen at once, so that not even the first frame is larger; the smallest
+    // size is known only once the bars are laid out (ApplyOuterSizeOnceFramed).
+    resize(initial_outer_size_.boundedTo(screen()->availableGeometry().size()));
     pending_outer_size_ = initial_outer_size_;
 
     actions_.BuildMenu(*menuBar());
@@ -396,7 +399,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The size only shapes the next start; a settings file that cannot be written must not
     // keep the window from closing.
-    static_cast<void>(WriteOuterSize(profile_, frameGeometry().size()));
+    static_cast<void>(WriteOuterSize(profile_, NormalOuterSize()));
     event->accept();
 }
 
@@ -405,13 +408,58 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (status_bar_ != nullptr) {
         status_bar_->SetPaneWidth(frameGeometry().width() - kPaneWidthAllowance);
     }
+    NoteNormalOuterSize();
     ApplyOuterSizeOnceFramed();
     update();
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    NoteNormalOuterSize();
     ApplyOuterSizeOnceFramed();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        NoteNormalOuterSize();
+    }
+}
+
+bool CMainFrame::InNormalState() const {
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void CMainFrame::NoteNormalOuterSize() {
+    if (InNormalState() && isVisible()) {
+        normal_outer_size_ = frameGeometry().size();
+    }
+}
+
+QSize CMainFrame::NormalOuterSize() const {
+    // A maximized (or full-screen) window comes back at its normal size; that is the size the
+    // next start should have, not the screen's.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return frameGeometry().size();
+    }
+    if (normal_outer_size_) {
+        return *normal_outer_size_;
+    }
+    return normalGeometry().size() + (frameGeometry().size() - geometry().size());
+}
+
+QSize CMainFrame::FittedOuterSize(QSize wanted, QSize frame) const {
+    // The menu and the bars stand above and below the view, as high as they ask to be (the
+    // layout may not have placed the view yet).
+    int bars = menuBar()->sizeHint().height();
+    for (const QWidget* bar :
+         {static_cast<QWidget*>(tool_bar_), static_cast<QWidget*>(status_bar_)}) {
+        if (bar != nullptr) {
+            bars += bar->sizeHint().height();
+        }
+    }
+    const QSize smallest = view_->ContentSize() + QSize(0, bars) + frame;
+    return wanted.expandedTo(smallest).boundedTo(screen()->availableGeometry().size());
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {
@@ -425,13 +473,17 @@ void CMainFrame::ApplyOuterSizeOnceFramed() {
     if (!pending_outer_size_ || !isVisible()) {
         return;
     }
+    // A size from the settings file may be anything: it is fitted to the screen and to the
+    // view, before and again once the frame is known.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0) {
-        return;
+    const bool framed = frame.width() > 0 || frame.height() > 0;
+    const QSize client = FittedOuterSize(*pending_outer_size_, frame) - frame;
+    if (framed) {
+        pending_outer_size_.reset();
     }
-    const QSize outer = *pending_outer_size_;
-    pending_outer_size_.reset();
-    resize(outer - frame);
+    if (client != size()) {
+        resize(client);
+    }
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

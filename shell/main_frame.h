@@ -74,6 +74,7 @@ class CMainFrame : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -87,6 +88,13 @@ class CMainFrame : public QMainWindow {
     void SetStayOnTop(bool on);
     void SetViewTextColour(Rgb colour);
     void ApplyOuterSizeOnceFramed();
+    // wanted, made to fit the screen's available area and to show the view whole, for a frame
+    // of this size.
+    QSize FittedOuterSize(QSize wanted, QSize frame) const;
+    bool InNormalState() const;
+    void NoteNormalOuterSize();
+    // The outer size of the window in its normal state, also while it is maximized.
+    QSize NormalOuterSize() const;
     void OnWorkFinished(bool quit);
     void SayBusy();
     // Grows (positive) or shrinks the window by pixels, keeping its left, top and width.
@@ -102,6 +110,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CommandRunner> runner_;
     QSize initial_outer_size_;
     std::optional<QSize> pending_outer_size_;
+    std::optional<QSize> normal_outer_size_;
     bool close_pending_ = false;
 };
 

@@ -4,9 +4,9 @@
 #include <QString>
 #include <cstdint>
 
-class QLabel;
-
 namespace morvik::shell {
+
+class PaneLabel;
 
 // The main frame's status bar: one message pane (indicator 0) of a width that the frame sets.
 // Texts are painted at once, without running the event loop, so that a status set just before
@@ -24,14 +24,17 @@ class StatusBar : public QStatusBar {
     QString PaneText() const { return shown_; }
     // Long work: how far the work that the pane names has got, shown after its text.
     void ShowProgress(std::uint64_t done, std::uint64_t total);
-    // Pane 0's width, in pixels.
+    // Pane 0's width, in pixels. It is the width the pane asks for, never a minimum: a window
+    // narrower than it gives the pane what there is, and can always be made smaller.
     void SetPaneWidth(int pixels);
     int PaneWidth() const;
+    // What the pane shows now, shortened to its width.
+    QString ShownText() const;
 
   private:
     void Show(const QString& text);
 
-    QLabel* pane_;
+    PaneLabel* pane_;
     QString text_;   // without the progress
     QString shown_;  // with it
 };

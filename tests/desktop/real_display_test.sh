@@ -4,7 +4,8 @@
 # title and makes the window stay above others (_NET_WM_STATE_ABOVE), an owned dialog opens
 # above it, and closing stores the window's outer size as WX and WY. The third goes through the
 # processing modes after a dialog: the view shows each mode's colour on the screen, and the
-# window keeps its X window and the focus. Every window is captured
+# window keeps its X window and the focus; the window shrinks back after growing. The fourth
+# starts with sizes no screen shows, and gets one that fits. Every window is captured
 # into SHOTS_DIR for looking at.
 # Usage: real_display_test.sh VEMBRA VEMBRA_CLI SOURCE_DIR SHOTS_DIR
 set -euo pipefail
@@ -268,6 +269,40 @@ xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE &&
 menu_key v f '復元'
 menu_key f l '暗号化'
 expect_view_tint "$main" red 'encryption mode after two toggles'
+
+# client_width WINDOW: the width of the window without its frame.
+client_width() {
+    xwininfo -id "$1" | awk '/^  Width:/ {print $2}'
+}
+# The window can be made wide and narrow again: the status pane follows, it does not hold it.
+xdotool windowsize "$main" 600 300
+sleep 0.5
+[ "$(client_width "$main")" = 600 ] || fail "the window did not grow to 600: $(client_width "$main")"
+xdotool windowsize "$main" 150 300
+sleep 0.5
+[ "$(client_width "$main")" = 150 ] ||
+    fail "the window did not shrink back to 150: $(client_width "$main") wide"
+shot shrunk
+read -r width height <<<"$(outer_size "$main")"
 close_vembra "$main"
+[ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+
+# Fourth start: sizes from the settings file that no screen shows. The window fits the screen
+# (1280 x 1024) and shows the view whole, and closing stores what was shown.
+sed -i 's/^WX=.*/WX=0/; s/^WY=.*/WY=70000/' "$settings"
+start_vembra
+wait_window 'Morvikの起動' >/dev/null
+xdotool type --delay 20 "$password"
+xdotool key --clearmodifiers Return
+main=$(wait_window 'Morvik')
+sleep 0.5
+read -r width height <<<"$(outer_size "$main")"
+[ "$height" -le 1024 ] || fail "WY=70000 gave a window $height high on a 1024-pixel screen"
+[ "$width" -ge 190 ] && [ "$height" -ge 280 ] ||
+    fail "WX=0 gave a window of $width x $height, too small for the view"
+shot fitted-size
+close_vembra "$main"
+[ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+[ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
 
 echo "PASS (window $width x $height; screenshots in $shots)"

@@ -338,6 +338,42 @@ TEST_F(MainWindowTest, ThePaneIsAlways22PixelsNarrowerThanTheWindow) {
     }
 }
 
+TEST_F(MainWindowTest, TheStatusPaneNeverKeepsTheWindowFromShrinking) {
+    CMainFrame& main = StartRegistered();
+    main.status_bar()->SetPaneText(QStringLiteral("作成先を指定して下さい。").repeated(4));
+    main.resize(600, main.height());
+    QApplication::processEvents();
+    for (const int width : {400, 190, 150}) {
+        SCOPED_TRACE(width);
+        main.resize(width, main.height());
+        QApplication::processEvents();
+        EXPECT_EQ(main.width(), width);
+        EXPECT_EQ(main.status_bar()->PaneWidth(), main.frameGeometry().width() - 22);
+        // The pane shows what fits of its text, shortened in the middle.
+        EXPECT_LE(
+            main.status_bar()->fontMetrics().horizontalAdvance(main.status_bar()->ShownText()),
+            main.status_bar()->width());
+    }
+}
+
+TEST_F(MainWindowTest, AWindowClosedWhileMaximizedStoresItsNormalSizeAndComesBackToIt) {
+    CMainFrame& main = StartRegistered();
+    main.resize(QSize(230, 310) - (main.frameGeometry().size() - main.size()));
+    QApplication::processEvents();
+    main.showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(main.frameGeometry().width(), 230);
+    main.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(main.frameGeometry().size(), QSize(230, 310));
+    main.showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(main.frameGeometry().width(), 230);
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(Setting("DEFAUTL", "WX"), "230");
+    EXPECT_EQ(Setting("DEFAUTL", "WY"), "310");
+}
+
 TEST_F(MainWindowTest, ClosingStoresTheOuterSizeHeightFirstAndTheNextStartUsesIt) {
     struct Case {
         const char* name;
