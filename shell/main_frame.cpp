@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -355,9 +356,18 @@ void CMainFrame::OnDropFiles(std::vector<std::string> paths) {
 }
 
 void CMainFrame::SayBusy() {
-    if (status_bar_ != nullptr) {
-        status_bar_->SetPaneText(ResourceString(res::IDS_COMMAND_RUNNING));
+    if (status_bar_ == nullptr) {
+        return;
     }
+    // The refusal is read, then the pane names the file being processed again.
+    status_bar_->Interrupt(ResourceString(res::IDS_COMMAND_RUNNING));
+    const int refusal = ++refusals_;
+    QTimer::singleShot(kRefusalShownMs, this, [this, refusal] {
+        if (refusal == refusals_ && status_bar_ != nullptr && status_bar_->interrupted() &&
+            status_bar_->PaneText() == ResourceString(res::IDS_COMMAND_RUNNING)) {
+            status_bar_->EndInterruption();
+        }
+    });
 }
 
 void CMainFrame::OnWorkFinished(bool quit) {
@@ -369,6 +379,9 @@ void CMainFrame::OnWorkFinished(bool quit) {
         }
         return;
     }
+    if (status_bar_ != nullptr) {
+        status_bar_->EndProgress();
+    }
     UpdateCommandUi();
     if (close_pending_) {
         close_pending_ = false;
@@ -379,9 +392,16 @@ void CMainFrame::OnWorkFinished(bool quit) {
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // A highlighted command shows its prompt; leaving the menu brings the idle text back.
+        // While work runs, the pane names what it does again.
         if (status_bar_ != nullptr) {
             const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-            status_bar_->SetPaneText(tip.isEmpty() ? ResourceString(res::IDS_IDLE_MESSAGE) : tip);
+            if (!tip.isEmpty()) {
+                status_bar_->Interrupt(tip);
+            } else if (busy()) {
+                status_bar_->EndInterruption();
+            } else {
+                status_bar_->SetPaneText(ResourceString(res::IDS_IDLE_MESSAGE));
+            }
         }
         return true;
     }

@@ -65,6 +65,9 @@ class CMainFrame : public QMainWindow {
     // Files dropped on the window, in the order given.
     void OnDropFiles(std::vector<std::string> paths);
 
+    // How long the refusal of a command or a drop stays in the status pane while work runs.
+    static constexpr int kRefusalShownMs = 3000;
+
     // Ends the program when work asked for it (a failed write), once the work has returned;
     // leaves the event loop without running the close handler. Tests replace it.
     std::function<void()> quit_program;
@@ -112,6 +115,7 @@ class CMainFrame : public QMainWindow {
     std::optional<QSize> pending_outer_size_;
     std::optional<QSize> normal_outer_size_;
     bool close_pending_ = false;
+    int refusals_ = 0;
 };
 
 }  // namespace morvik::shell

@@ -63,12 +63,33 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), pane_(new PaneLabel(
 
 void StatusBar::SetPaneText(const QString& text) {
     text_ = text;
+    figure_.clear();
+    interrupted_ = false;
     Show(text);
 }
 
 void StatusBar::ShowProgress(std::uint64_t done, std::uint64_t total) {
-    const QString figure = ProgressText(done, total);
-    Show(figure.isEmpty() ? text_ : text_ + QLatin1Char(' ') + figure);
+    figure_ = ProgressText(done, total);
+    if (!interrupted_) {
+        EndInterruption();
+    }
+}
+
+void StatusBar::EndProgress() {
+    figure_.clear();
+    if (!interrupted_) {
+        EndInterruption();
+    }
+}
+
+void StatusBar::Interrupt(const QString& text) {
+    interrupted_ = true;
+    Show(text);
+}
+
+void StatusBar::EndInterruption() {
+    interrupted_ = false;
+    Show(figure_.isEmpty() ? text_ : text_ + QLatin1Char(' ') + figure_);
 }
 
 void StatusBar::Show(const QString& text) {
