@@ -180,9 +180,11 @@ void CMainFrame::OnCommand(int command) {
 
 void CMainFrame::UpdateCommandUi() {
     for (const auto& [command, action] : actions_.all()) {
-        const std::optional<bool> checked = CheckStateOf(state_, command);
-        action->setCheckable(checked.has_value());
-        action->setChecked(checked.value_or(false));
+        // Only a checked command is checkable: the menu then shows its mark, and an unchecked
+        // one shows no empty box beside it, as the original menu did; the button shows pressed.
+        const bool checked = CheckStateOf(state_, command).value_or(false);
+        action->setCheckable(checked);
+        action->setChecked(checked);
     }
 }
 

@@ -121,6 +121,38 @@ TEST_F(MainWindowTest, TheToolbarHasEightEntriesWithTheImagesOfTheStrip) {
     }
 }
 
+TEST_F(MainWindowTest, TheToolbarsToolTipsNameTheCommandsWithoutMnemonics) {
+    CMainFrame& main = StartRegistered();
+    std::vector<std::string> tips;
+    for (QAction* entry : main.tool_bar()->actions()) {
+        if (!entry->isSeparator()) {
+            tips.push_back(entry->toolTip().toStdString());
+        }
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"最前面に表示", "復元", "暗号化", "簡易暗号化",
+                                              "パスワード", "バージョン情報"}));
+}
+
+TEST_F(MainWindowTest, OnlyCheckedCommandsShowACheckMarkAndUncheckedOnesNoEmptyBox) {
+    StartRegistered();
+    struct Case {
+        const char* name;
+        bool checked_at_start;
+    };
+    const Case cases[] = {{"ID_VIEW_TOOLBAR", true},     {"ID_VIEW_STATUS_BAR", true},
+                          {"ID_VIEW_STAY_FRONT", false}, {"ID_FILE_RESTORE", false},
+                          {"ID_FILE_ENCRYPT", false},    {"ID_VIEW_FIXED_SIZE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ActionNamed(c.name)->isChecked(), c.checked_at_start);
+        EXPECT_EQ(ActionNamed(c.name)->isCheckable(), c.checked_at_start);
+    }
+    Trigger("ID_VIEW_STAY_FRONT");
+    EXPECT_TRUE(ActionNamed("ID_VIEW_STAY_FRONT")->isCheckable());
+    EXPECT_TRUE(ActionNamed("ID_FILE_RESTORE")->isChecked());
+    EXPECT_FALSE(ActionNamed("ID_FILE_ENCRYPT")->isCheckable());
+}
+
 TEST_F(MainWindowTest, DragAndDropModeStartsInRestoreAndComesBackToTheLastMode) {
     CMainFrame& main = StartRegistered();
     EXPECT_FALSE(main.acceptDrops());
