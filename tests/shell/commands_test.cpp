@@ -6,6 +6,8 @@
 #include <QtTest/QTest>
 
 #include "app_fixture.h"
+#include "base/posix_io.h"
+#include "files/messages.h"
 #include "shell/qt_user_interface.h"
 #include "shell/status_bar.h"
 #include "support/file_size_limit.h"
@@ -307,6 +309,23 @@ TEST_F(CommandsTest, AFailedWriteShowsItsNoticeAndEndsTheProgramWithoutTheCloseH
     EXPECT_TRUE(fs::exists(plain));
     EXPECT_EQ(Setting("DEFAUTL", "WX"), "(missing)");
     main.hide();
+}
+
+TEST_F(CommandsTest, AFailedFileNamesItsReasonInJapaneseInTheNotice) {
+    CMainFrame& main = StartRegistered();
+    // A link to itself: the system's "Too many levels of symbolic links".
+    const std::string gone = data_dir() + "/loop.txt";
+    fs::create_symlink("loop.txt", gone);
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_SIMPLE_ENCRYPT");
+    ModalScript script;
+    script.Then(Press(res::IDOK));
+    Drop(main, {gone});
+    WaitForWork(main);
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_NE(script.seen()[0].find(std::string(files::kReasonLinkLoop)), std::string::npos)
+        << script.seen()[0];
+    EXPECT_EQ(script.seen()[0].find(base::ErrnoText(ELOOP)), std::string::npos);
 }
 
 TEST_F(CommandsTest, StatusTextsAndProgressReachThePaneAtOnce) {
