@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "files/error_reasons.h"
 #include "framework/resource_text.h"
 #include "res/resource_ids.h"
 
@@ -11,12 +12,16 @@ namespace {
 
 void Show(int message, const std::string& reason, const settings::Profile& profile,
           framework::MessageBoxes& message_boxes) {
-    // A path is bytes in the file system's encoding; the reason is the system's text.
+    // A path is bytes in the file system's encoding; the reason is the system's text, in the
+    // program's own words where the catalogue has them.
+    const std::string told = files::ReasonForNotice(reason);
     message_boxes.Show(
         framework::MessageKind::kNotice,
         framework::ResourceString(message).arg(
             QFile::decodeName(QByteArray::fromStdString(profile.path())),
-            QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))));
+            told == reason
+                ? QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size()))
+                : QString::fromUtf8(told.data(), static_cast<qsizetype>(told.size()))));
 }
 
 }  // namespace

@@ -77,6 +77,19 @@ inline constexpr std::string_view kNotRegularFile =
 inline constexpr std::string_view kUnexpectedError =
     "予期しないエラーが発生したため、処理を中止しました。\n%1";
 
+// The reasons of the failures a person meets, for the errno values named, in place of the
+// system's English texts inside the notices.
+inline constexpr std::string_view kReasonNoEntry = "ファイルまたはフォルダが見つかりません。";
+inline constexpr std::string_view kReasonAccessDenied = "アクセスが許可されていません。";
+inline constexpr std::string_view kReasonIsFolder = "フォルダです。";
+inline constexpr std::string_view kReasonDiskFull = "ディスクの空き容量が足りません。";
+inline constexpr std::string_view kReasonReadOnly = "書き込みのできない場所です。";
+inline constexpr std::string_view kReasonInputOutput = "読み書きの途中でエラーが発生しました。";
+inline constexpr std::string_view kReasonNotFolder = "パスの途中にフォルダでないものがあります。";
+inline constexpr std::string_view kReasonExists = "同じ名前のものが既にあります。";
+inline constexpr std::string_view kReasonLinkLoop = "シンボリックリンクをたどりきれません。";
+inline constexpr std::string_view kReasonNameTooLong = "ファイル名またはパスが長すぎます。";
+
 // Replaces %1, %2, ... in text by the arguments, in one pass (an argument that itself holds
 // "%2" is not expanded again). The arguments are names, paths and codes from outside, so each
 // goes in as base::ShownText shows it: UTF-8 as it is, control and invalid bytes escaped.

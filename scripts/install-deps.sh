@@ -20,6 +20,8 @@ packages=(
     # liblhasa reads archives for extraction.
     liblhasa-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # The main window asks an X11 window manager to keep it in front.
+    libxcb1-dev
     fonts-ipafont-gothic qt6-translations-l10n
 )
 

@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <QCollator>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
 #include <QShowEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "framework/resource_text.h"
@@ -62,6 +65,9 @@ CFrmVwDlg::CFrmVwDlg(const settings::Profile& profile, framework::MessageBoxes& 
     // Entries come in the listing's own order: the parent first, then the sorted names.
     directory_list()->setSortingEnabled(false);
     directory_list()->installEventFilter(this);
+    volume_box()->installEventFilter(this);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Refresh(); });
     connect(directory_list(), &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem*) { OnDblClkDirList(); });
     connect(volume_box(), &QComboBox::activated, this,
@@ -136,11 +142,68 @@ void CFrmVwDlg::showEvent(QShowEvent* event) {
 }
 
 bool CFrmVwDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == directory_list() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        return OnSpaceKey();
+    if (event->type() == QEvent::KeyPress &&
+        (watched == directory_list() || watched == volume_box())) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F5) {
+            Refresh();
+            return true;
+        }
+        // Enter opens the selected entry as Space and a double click do.
+        if (watched == directory_list() &&
+            (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            return OnSpaceKey();
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CFrmVwDlg::Refresh() {
+    if (shown_dir_.empty()) {
+        return;
+    }
+    const std::optional<std::vector<std::string>> names = ListSubdirectories(shown_dir_);
+    if (!names) {
+        // Gone or closed meanwhile: the list stays as it was, as for an entry that cannot be
+        // entered.
+        return;
+    }
+    const QList<QListWidgetItem*> selected = directory_list()->selectedItems();
+    const QByteArray kept =
+        selected.isEmpty() ? QByteArray() : selected.front()->data(kPathRole).toByteArray();
+    ShowEntries(shown_dir_, *names);
+    for (int row = 0; !kept.isEmpty() && row < directory_list()->count(); ++row) {
+        if (directory_list()->item(row)->data(kPathRole).toByteArray() == kept) {
+            directory_list()->setCurrentRow(row);
+            break;
+        }
+    }
+}
+
+void CFrmVwDlg::ShowEntries(const std::string& dir, std::vector<std::string> names) {
+    // The person's language orders the names, regardless of case; equal names keep the order
+    // of their bytes.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const std::string& a, const std::string& b) {
+                         return collator.compare(ShowName(a), ShowName(b)) < 0;
+                     });
+    QListWidget* list = directory_list();
+    list->clear();
+    if (dir != "/") {
+        auto* parent_entry = new QListWidgetItem(kParentEntry, list);
+        parent_entry->setData(kPathRole, QByteArray(".."));
+    }
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(QStringLiteral("[%1]").arg(ShowName(name)), list);
+        item->setData(kPathRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    // A folder created, removed or renamed inside the shown one is listed at once.
+    if (const QStringList watched = watcher_->directories(); !watched.isEmpty()) {
+        watcher_->removePaths(watched);
+    }
+    watcher_->addPath(ShowName(dir));
 }
 
 void CFrmVwDlg::OnShowWindow() {
@@ -205,16 +268,7 @@ bool CFrmVwDlg::FillDirectoryList(const std::string& entry) {
     if (!names || ::chdir(dir.c_str()) != 0) {
         return false;
     }
-    QListWidget* list = directory_list();
-    list->clear();
-    if (dir != "/") {
-        auto* parent_entry = new QListWidgetItem(kParentEntry, list);
-        parent_entry->setData(kPathRole, QByteArray(".."));
-    }
-    for (const std::string& name : *names) {
-        auto* item = new QListWidgetItem(QStringLiteral("[%1]").arg(ShowName(name)), list);
-        item->setData(kPathRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    }
+    ShowEntries(dir, *names);
     SetPathLabel(dir);
     SelectCurrentVolume();
     return true;

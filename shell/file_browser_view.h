@@ -12,6 +12,7 @@
 #include "settings/profile.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QListWidget;
 
@@ -59,8 +60,11 @@ class CFrmVwDlg : public QWidget {
     void OnShowWindow();
     void OnSelChangeDrive(int index);
     void OnDblClkDirList();
-    // Space in the directory list: true when it was handled like a double click.
+    // Space or Enter in the directory list: true when it was handled like a double click.
     bool OnSpaceKey();
+    // Lists the shown directory again (F5, and whenever its entries change), keeping the
+    // selected entry; a directory that cannot be listed any more leaves the list as it is.
+    void Refresh();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +77,8 @@ class CFrmVwDlg : public QWidget {
     // The volume-box operation: lists the volumes; a non-empty root must be readable, and
     // becomes current unless the current directory already lies on it.
     bool FillVolumeBox(const std::string& root);
+    // Fills the list with the parent entry and the names, and watches dir for changes.
+    void ShowEntries(const std::string& dir, std::vector<std::string> names);
     void SelectCurrentVolume();
     void SetPathLabel(const std::string& dir);
     void StorePath();
@@ -83,6 +89,7 @@ class CFrmVwDlg : public QWidget {
     framework::ControlSet controls_;
     std::vector<std::string> volumes_;
     std::string shown_dir_;
+    QFileSystemWatcher* watcher_ = nullptr;
 };
 
 // The current directory of the process; the shown directory when it cannot be read (it was

@@ -10,8 +10,10 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -25,6 +27,7 @@
 #include "settings/setting_keys.h"
 #include "shell/command_runner.h"
 #include "shell/status_bar.h"
+#include "shell/stay_on_top.h"
 #include "shell/window_size.h"
 
 namespace morvik::shell {
@@ -70,7 +73,9 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     // Outer size from the settings; the position is the window manager's choice.
     initial_outer_size_ = ReadOuterSize(profile_);
-    resize(initial_outer_size_);
+    // Bounded by the screen at once, so that not even the first frame is larger; the smallest
+    // size is known only once the bars are laid out (ApplyOuterSizeOnceFramed).
+    resize(initial_outer_size_.boundedTo(screen()->availableGeometry().size()));
     pending_outer_size_ = initial_outer_size_;
 
     actions_.BuildMenu(*menuBar());
@@ -175,9 +180,11 @@ void CMainFrame::OnCommand(int command) {
 
 void CMainFrame::UpdateCommandUi() {
     for (const auto& [command, action] : actions_.all()) {
-        const std::optional<bool> checked = CheckStateOf(state_, command);
-        action->setCheckable(checked.has_value());
-        action->setChecked(checked.value_or(false));
+        // Only a checked command is checkable: the menu then shows its mark, and an unchecked
+        // one shows no empty box beside it, as the original menu did; the button shows pressed.
+        const bool checked = CheckStateOf(state_, command).value_or(false);
+        action->setCheckable(checked);
+        action->setChecked(checked);
     }
 }
 
@@ -253,20 +260,9 @@ void CMainFrame::OnViewStayFront() {
 }
 
 void CMainFrame::SetStayOnTop(bool on) {
-    if (testAttribute(Qt::WA_WState_Created) &&
-        windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) {
-        return;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+        SetStaysOnTop(*this, on);
     }
-    const bool visible = isVisible();
-    const QRect kept = geometry();
-    // The change must neither activate the window nor move it.
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible && !isVisible()) {
-        setGeometry(kept);
-        show();
-    }
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void CMainFrame::GrowBy(int pixels) {
@@ -362,9 +358,18 @@ void CMainFrame::OnDropFiles(std::vector<std::string> paths) {
 }
 
 void CMainFrame::SayBusy() {
-    if (status_bar_ != nullptr) {
-        status_bar_->SetPaneText(ResourceString(res::IDS_COMMAND_RUNNING));
+    if (status_bar_ == nullptr) {
+        return;
     }
+    // The refusal is read, then the pane names the file being processed again.
+    status_bar_->Interrupt(ResourceString(res::IDS_COMMAND_RUNNING));
+    const int refusal = ++refusals_;
+    QTimer::singleShot(kRefusalShownMs, this, [this, refusal] {
+        if (refusal == refusals_ && status_bar_ != nullptr && status_bar_->interrupted() &&
+            status_bar_->PaneText() == ResourceString(res::IDS_COMMAND_RUNNING)) {
+            status_bar_->EndInterruption();
+        }
+    });
 }
 
 void CMainFrame::OnWorkFinished(bool quit) {
@@ -376,6 +381,9 @@ void CMainFrame::OnWorkFinished(bool quit) {
         }
         return;
     }
+    if (status_bar_ != nullptr) {
+        status_bar_->EndProgress();
+    }
     UpdateCommandUi();
     if (close_pending_) {
         close_pending_ = false;
@@ -386,9 +394,16 @@ void CMainFrame::OnWorkFinished(bool quit) {
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // A highlighted command shows its prompt; leaving the menu brings the idle text back.
+        // While work runs, the pane names what it does again.
         if (status_bar_ != nullptr) {
             const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-            status_bar_->SetPaneText(tip.isEmpty() ? ResourceString(res::IDS_IDLE_MESSAGE) : tip);
+            if (!tip.isEmpty()) {
+                status_bar_->Interrupt(tip);
+            } else if (busy()) {
+                status_bar_->EndInterruption();
+            } else {
+                status_bar_->SetPaneText(ResourceString(res::IDS_IDLE_MESSAGE));
+            }
         }
         return true;
     }
@@ -406,7 +421,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The size only shapes the next start; a settings file that cannot be written must not
     // keep the window from closing.
-    static_cast<void>(WriteOuterSize(profile_, frameGeometry().size()));
+    static_cast<void>(WriteOuterSize(profile_, NormalOuterSize()));
     event->accept();
 }
 
@@ -415,13 +430,58 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
     if (status_bar_ != nullptr) {
         status_bar_->SetPaneWidth(frameGeometry().width() - kPaneWidthAllowance);
     }
+    NoteNormalOuterSize();
     ApplyOuterSizeOnceFramed();
     update();
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    NoteNormalOuterSize();
     ApplyOuterSizeOnceFramed();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        NoteNormalOuterSize();
+    }
+}
+
+bool CMainFrame::InNormalState() const {
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void CMainFrame::NoteNormalOuterSize() {
+    if (InNormalState() && isVisible()) {
+        normal_outer_size_ = frameGeometry().size();
+    }
+}
+
+QSize CMainFrame::NormalOuterSize() const {
+    // A maximized (or full-screen) window comes back at its normal size; that is the size the
+    // next start should have, not the screen's.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return frameGeometry().size();
+    }
+    if (normal_outer_size_) {
+        return *normal_outer_size_;
+    }
+    return normalGeometry().size() + (frameGeometry().size() - geometry().size());
+}
+
+QSize CMainFrame::FittedOuterSize(QSize wanted, QSize frame) const {
+    // The menu and the bars stand above and below the view, as high as they ask to be (the
+    // layout may not have placed the view yet).
+    int bars = menuBar()->sizeHint().height();
+    for (const QWidget* bar :
+         {static_cast<QWidget*>(tool_bar_), static_cast<QWidget*>(status_bar_)}) {
+        if (bar != nullptr) {
+            bars += bar->sizeHint().height();
+        }
+    }
+    const QSize smallest = view_->ContentSize() + QSize(0, bars) + frame;
+    return wanted.expandedTo(smallest).boundedTo(screen()->availableGeometry().size());
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {
@@ -435,13 +495,17 @@ void CMainFrame::ApplyOuterSizeOnceFramed() {
     if (!pending_outer_size_ || !isVisible()) {
         return;
     }
+    // A size from the settings file may be anything: it is fitted to the screen and to the
+    // view, before and again once the frame is known.
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0) {
-        return;
+    const bool framed = frame.width() > 0 || frame.height() > 0;
+    const QSize client = FittedOuterSize(*pending_outer_size_, frame) - frame;
+    if (framed) {
+        pending_outer_size_.reset();
     }
-    const QSize outer = *pending_outer_size_;
-    pending_outer_size_.reset();
-    resize(outer - frame);
+    if (client != size()) {
+        resize(client);
+    }
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -65,6 +65,9 @@ class CMainFrame : public QMainWindow {
     // Files dropped on the window, in the order given.
     void OnDropFiles(std::vector<std::string> paths);
 
+    // How long the refusal of a command or a drop stays in the status pane while work runs.
+    static constexpr int kRefusalShownMs = 3000;
+
     // Ends the program when work asked for it (a failed write), once the work has returned;
     // leaves the event loop without running the close handler. Tests replace it.
     std::function<void()> quit_program;
@@ -74,6 +77,7 @@ class CMainFrame : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -87,6 +91,13 @@ class CMainFrame : public QMainWindow {
     void SetStayOnTop(bool on);
     void SetViewTextColour(Rgb colour);
     void ApplyOuterSizeOnceFramed();
+    // wanted, made to fit the screen's available area and to show the view whole, for a frame
+    // of this size.
+    QSize FittedOuterSize(QSize wanted, QSize frame) const;
+    bool InNormalState() const;
+    void NoteNormalOuterSize();
+    // The outer size of the window in its normal state, also while it is maximized.
+    QSize NormalOuterSize() const;
     void OnWorkFinished(bool quit);
     void SayBusy();
     // Grows (positive) or shrinks the window by pixels, keeping its left, top and width.
@@ -102,7 +113,9 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CommandRunner> runner_;
     QSize initial_outer_size_;
     std::optional<QSize> pending_outer_size_;
+    std::optional<QSize> normal_outer_size_;
     bool close_pending_ = false;
+    int refusals_ = 0;
 };
 
 }  // namespace morvik::shell

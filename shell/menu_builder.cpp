@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <array>
 #include <utility>
@@ -33,6 +34,18 @@ constexpr std::array<std::pair<int, const char*>, 12> kCommandNames = {{
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A button's tool tip names the command without the menu's mnemonic "(&F)" and the "..." of an
+// item that opens a dialog.
+QString ToolTipOf(QString text) {
+    if (text.endsWith(QStringLiteral("..."))) {
+        text.chop(3);
+    }
+    static const QRegularExpression kMnemonic(QStringLiteral("\\(&[^)]*\\)$"));
+    text.remove(kMnemonic);
+    text.remove(QLatin1Char('&'));
+    return text.trimmed();
 }
 
 }  // namespace
@@ -92,6 +105,7 @@ void CommandActions::BuildMenu(QMenuBar& menu_bar) {
             case res::MenuEntryKind::kItem: {
                 QAction* action = Get(entry.command);
                 action->setText(Text(entry.text));
+                action->setToolTip(ToolTipOf(Text(entry.text)));
                 if (!open.empty()) {
                     open.back()->addAction(action);
                 }

@@ -8,6 +8,7 @@
 #include "base/shown_text.h"
 #include "dialogs/archive_name_dialog.h"
 #include "dialogs/encrypt_dialog.h"
+#include "files/error_reasons.h"
 #include "framework/open_file_dialog.h"
 #include "framework/resource_text.h"
 #include "res/resource_ids.h"
@@ -67,7 +68,8 @@ void QtUserInterface::StopNotice(std::string_view text) {
 void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
     message_boxes_.Show(MessageKind::kNotice,
                         framework::ResourceString(res::IDS_FILE_ERROR)
-                            .arg(FromCore(base::ShownText(path)), FromCore(reason)));
+                            .arg(FromCore(base::ShownText(path)),
+                                 FromCore(files::ReasonForNotice(reason))));
 }
 
 void QtUserInterface::BeginWaitCursor() {

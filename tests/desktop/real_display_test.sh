@@ -2,7 +2,10 @@
 # vembra on a real X display: Xvfb with the openbox window manager, driven by xdotool. The
 # first start registers a password, the second passes the gate, drag-and-drop mode changes the
 # title and makes the window stay above others (_NET_WM_STATE_ABOVE), an owned dialog opens
-# above it, and closing stores the window's outer size as WX and WY. Every window is captured
+# above it, and closing stores the window's outer size as WX and WY. The third goes through the
+# processing modes after a dialog: the view shows each mode's colour on the screen, and the
+# window keeps its X window and the focus; the window shrinks back after growing. The fourth
+# starts with sizes no screen shows, and gets one that fits. Every window is captured
 # into SHOTS_DIR for looking at.
 # Usage: real_display_test.sh VEMBRA VEMBRA_CLI SOURCE_DIR SHOTS_DIR
 set -euo pipefail
@@ -87,6 +90,65 @@ outer_size() {
     echo "$((width + left + right)) $((height + top + bottom))"
 }
 
+# tint_count WINDOW TINT: how many pixels of the window lean clearly towards blue, red or green
+# (TINT), as a text of that colour does, antialiased on the view's gray.
+tint_count() {
+    local expression
+    case $2 in
+    blue) expression='b - max(r, g) > 0.12' ;;
+    red) expression='r - max(g, b) > 0.12' ;;
+    green) expression='g - max(r, b) > 0.12' ;;
+    esac
+    sleep 0.3  # let the last repaint reach the server
+    import -window "$1" "$work/tints.png"
+    convert "$work/tints.png" -alpha off -fx "$expression" -format '%[fx:round(mean * w * h)]' info:
+}
+
+# take_baseline WINDOW: the tinted pixels while the view is black (the toolbar's images and
+# the frame hold some of them).
+declare -A baseline
+baseline_text=""
+take_baseline() {
+    local tint
+    baseline_text=""
+    for tint in blue red green; do
+        baseline[$tint]=$(tint_count "$1" "$tint")
+        baseline_text+=" $tint=${baseline[$tint]}"
+    done
+}
+
+# expect_view_tint WINDOW TINT WHAT: the view's texts show in this tint on the screen, and in
+# no other of the processing modes' tints (TINT "black": in none of them).
+expect_view_tint() {
+    local tint n counts=""
+    for tint in blue red green; do
+        n=$(tint_count "$1" "$tint")
+        counts+=" $tint=$n"
+        if [ "$tint" = "$2" ]; then
+            [ "$n" -gt $((baseline[$tint] + 400)) ] ||
+                fail "$3: the view does not show $tint ($counts; in black:$baseline_text)"
+        else
+            [ "$n" -le $((baseline[$tint] + 100)) ] ||
+                fail "$3: the view still shows $tint ($counts; in black:$baseline_text)"
+        fi
+    done
+}
+
+# active_window: the window that _NET_ACTIVE_WINDOW names, as 0x-hex.
+active_window() {
+    xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'
+}
+
+# wait_title WINDOW TITLE: waits until this very window has the title, without activating it.
+wait_title() {
+    for _ in $(seq 100); do
+        xwininfo -id "$1" >/dev/null 2>&1 || fail "window $1 is gone while waiting for \"$2\""
+        xprop -id "$1" _NET_WM_NAME 2>/dev/null | grep -q "= \"$2\"\$" && return
+        sleep 0.1
+    done
+    fail "window $1 did not get the title \"$2\": $(xprop -id "$1" _NET_WM_NAME 2>&1)"
+}
+
 setting() {
     sed -n "s/^$1=//p" "$settings"
 }
@@ -158,4 +220,89 @@ read -r width height <<<"$(outer_size "$main")"
 close_vembra "$main"
 [ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
 [ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
+
+# Third start: a dialog first, then drag-and-drop mode through its processing modes, from the
+# keyboard. After each change the view shows the mode's colour on the screen, and the window
+# stays the same X window with the focus, so that the next key reaches it.
+start_vembra
+wait_window 'Morvikの起動' >/dev/null
+xdotool type --delay 20 "$password"
+xdotool key --clearmodifiers Return
+main=$(wait_window 'Morvik')
+main_hex=$(printf '0x%x' "$main")
+take_baseline "$main"
+xdotool key --clearmodifiers alt+s
+sleep 0.5
+xdotool key --clearmodifiers a
+wait_window 'Morvik のバージョン情報' >/dev/null
+xdotool key --clearmodifiers Escape
+sleep 0.5
+[ "$(active_window)" = "$main_hex" ] || fail "the main window is not active after the About box"
+
+# menu_key MENU ITEM TITLE: chooses the item by its mnemonics and waits for the title.
+menu_key() {
+    xdotool key --clearmodifiers "alt+$1"
+    sleep 0.5
+    xdotool key --clearmodifiers "$2"
+    wait_title "$main" "$3"
+    sleep 0.3
+    [ "$(active_window)" = "$main_hex" ] ||
+        fail "after \"$3\" the active window is $(active_window), not the main window $main_hex"
+    xdotool search --onlyvisible --name "^$3\$" | grep -qx "$main" ||
+        fail "after \"$3\" the main window is no longer window $main_hex"
+}
+menu_key v f '復元'
+expect_view_tint "$main" blue 'restore mode after a dialog'
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "drop mode did not make the window stay above: $(xprop -id "$main" _NET_WM_STATE)"
+menu_key f l '暗号化'
+expect_view_tint "$main" red 'encryption mode'
+shot drop-mode-encrypt
+menu_key f e '簡易暗号化'
+expect_view_tint "$main" green 'simple encryption mode'
+menu_key f r '復元'
+expect_view_tint "$main" blue 'restore mode again'
+menu_key v f 'Morvik'
+expect_view_tint "$main" black 'drag-and-drop mode off'
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE &&
+    fail "the window still stays above after drop mode: $(xprop -id "$main" _NET_WM_STATE)"
+menu_key v f '復元'
+menu_key f l '暗号化'
+expect_view_tint "$main" red 'encryption mode after two toggles'
+
+# client_width WINDOW: the width of the window without its frame.
+client_width() {
+    xwininfo -id "$1" | awk '/^  Width:/ {print $2}'
+}
+# The window can be made wide and narrow again: the status pane follows, it does not hold it.
+xdotool windowsize "$main" 600 300
+sleep 0.5
+[ "$(client_width "$main")" = 600 ] || fail "the window did not grow to 600: $(client_width "$main")"
+xdotool windowsize "$main" 150 300
+sleep 0.5
+[ "$(client_width "$main")" = 150 ] ||
+    fail "the window did not shrink back to 150: $(client_width "$main") wide"
+shot shrunk
+read -r width height <<<"$(outer_size "$main")"
+close_vembra "$main"
+[ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+
+# Fourth start: sizes from the settings file that no screen shows. The window fits the screen
+# (1280 x 1024) and shows the view whole, and closing stores what was shown.
+sed -i 's/^WX=.*/WX=0/; s/^WY=.*/WY=70000/' "$settings"
+start_vembra
+wait_window 'Morvikの起動' >/dev/null
+xdotool type --delay 20 "$password"
+xdotool key --clearmodifiers Return
+main=$(wait_window 'Morvik')
+sleep 0.5
+read -r width height <<<"$(outer_size "$main")"
+[ "$height" -le 1024 ] || fail "WY=70000 gave a window $height high on a 1024-pixel screen"
+[ "$width" -ge 190 ] && [ "$height" -ge 280 ] ||
+    fail "WX=0 gave a window of $width x $height, too small for the view"
+shot fitted-size
+close_vembra "$main"
+[ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+[ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
+
 echo "PASS (window $width x $height; screenshots in $shots)"

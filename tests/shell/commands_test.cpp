@@ -1,10 +1,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStatusTipEvent>
 #include <QUrl>
 #include <QtTest/QTest>
 
 #include "app_fixture.h"
+#include "base/posix_io.h"
+#include "files/messages.h"
 #include "shell/qt_user_interface.h"
 #include "shell/status_bar.h"
 #include "support/file_size_limit.h"
@@ -218,6 +221,70 @@ TEST_F(CommandsTest, TheRecipientDialogShowsANameWithItsControlCharactersEscaped
     EXPECT_EQ(shown, "予定\\x1B[2J.txt");
 }
 
+TEST_F(CommandsTest, WhileWorkRunsThePaneNamesTheFileAgainAfterAMenuPromptOrARefusal) {
+    CMainFrame& main = StartRegistered();
+    const std::string plain = MakeFile("a.txt", 10);
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_ENCRYPT");
+    const std::string working = "a.txtを処理中...";
+    std::vector<std::string> panes;
+    bool back_after_refusal = false;
+    ModalScript script;
+    script.Then(Act([&](framework::TemplateDialog& dialog) {
+        // The work runs; what it shows is played here, between a person's actions.
+        shell::StatusBar* bar = main.status_bar();
+        bar->SetPaneText(QString::fromStdString(working));
+        bar->ShowProgress(1, 4);
+        QStatusTipEvent prompt(QStringLiteral("ファイルを暗号化"));
+        QApplication::sendEvent(&main, &prompt);
+        panes.push_back(Pane(main));
+        bar->ShowProgress(2, 4);
+        panes.push_back(Pane(main));
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(&main, &leave);
+        panes.push_back(Pane(main));
+        main.OnDropFiles({plain});
+        bar->ShowProgress(3, 4);
+        panes.push_back(Pane(main));
+        back_after_refusal = QTest::qWaitFor([&] { return Pane(main) == working + " (75%)"; },
+                                             CMainFrame::kRefusalShownMs + 5000);
+        dialog.reject();
+    }));
+    Drop(main, {plain});
+    WaitForWork(main);
+    EXPECT_EQ(script.seen(), std::vector<std::string>{"CEncryptDlg"});
+    EXPECT_EQ(panes,
+              (std::vector<std::string>{"ファイルを暗号化", "ファイルを暗号化", working + " (50%)",
+                                        Utf8(res::IDS_COMMAND_RUNNING)}));
+    EXPECT_TRUE(back_after_refusal) << Pane(main);
+}
+
+TEST_F(CommandsTest, ABatchThatStopsEarlyLeavesNoProgressFigureInThePane) {
+    Write("DEFAULT", "LHA-A", "1");
+    Write("DEFAULT", "LHAMODE", "1");
+    CMainFrame& main = StartRegistered();
+    const std::string first = MakeFile("a.txt", 50000);
+    const std::string second = MakeFile("b.txt", 10);
+    // An encrypted file among the inputs stops the batch once the first is packed.
+    std::string encrypted;
+    {
+        ModalScript script;
+        script.Then(ChooseFile(second));
+        Trigger("ID_FILE_SIMPLE_ENCRYPT");
+        WaitForWork(main);
+        encrypted = InWork("b.AN");
+        ASSERT_TRUE(fs::exists(encrypted));
+    }
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_SIMPLE_ENCRYPT");
+    ModalScript script;
+    script.Then(TypeAndOk(res::IDC_ARCHIVE_NAME, QStringLiteral("all"))).Then(Press(res::IDOK));
+    Drop(main, {first, encrypted});
+    WaitForWork(main);
+    EXPECT_EQ(script.seen().back(), "box: " + Utf8(res::IDS_ARCHIVE_OR_ENCRYPTED_FOUND));
+    EXPECT_EQ(Pane(main).find('%'), std::string::npos) << Pane(main);
+}
+
 TEST_F(CommandsTest, ClosingWhileWorkRunsStopsItSafelyAndThenCloses) {
     CMainFrame& main = StartRegistered();
     const std::string plain = MakeFile("big.txt", 200000);
@@ -258,6 +325,23 @@ TEST_F(CommandsTest, AFailedWriteShowsItsNoticeAndEndsTheProgramWithoutTheCloseH
     EXPECT_TRUE(fs::exists(plain));
     EXPECT_EQ(Setting("DEFAUTL", "WX"), "(missing)");
     main.hide();
+}
+
+TEST_F(CommandsTest, AFailedFileNamesItsReasonInJapaneseInTheNotice) {
+    CMainFrame& main = StartRegistered();
+    // A link to itself: the system's "Too many levels of symbolic links".
+    const std::string gone = data_dir() + "/loop.txt";
+    fs::create_symlink("loop.txt", gone);
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_SIMPLE_ENCRYPT");
+    ModalScript script;
+    script.Then(Press(res::IDOK));
+    Drop(main, {gone});
+    WaitForWork(main);
+    ASSERT_EQ(script.seen().size(), 1u);
+    EXPECT_NE(script.seen()[0].find(std::string(files::kReasonLinkLoop)), std::string::npos)
+        << script.seen()[0];
+    EXPECT_EQ(script.seen()[0].find(base::ErrnoText(ELOOP)), std::string::npos);
 }
 
 TEST_F(CommandsTest, StatusTextsAndProgressReachThePaneAtOnce) {

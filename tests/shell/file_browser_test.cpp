@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QtTest/QTest>
 
 #include "app_fixture.h"
 #include "shell/file_browser_view.h"
@@ -159,9 +160,59 @@ TEST_F(FileBrowserTest, ADirectoryRemovedMeanwhileIsIgnoredWithoutAWord) {
     DoubleClick("[b]");
     QApplication::processEvents();
     EXPECT_TRUE(none.seen().empty());
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"[..]", "[a]", "[b]"}));
     EXPECT_EQ(view().PathLabel(), tree);
     EXPECT_EQ(Setting("DEFAULT", "PATH"), tree);
+    // The folder's change reaches the list too.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Entries() == std::vector<std::string>{"[..]", "[a]"};
+        },
+        5000));
+}
+
+TEST_F(FileBrowserTest, EnterEntersTheSelectedDirectoryLikeSpace) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        Write("DEFAULT", "PATH", tree);
+        StartRegistered();
+        Select("[a]");
+        QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(view().directory_list(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(view().PathLabel(), tree + "/a");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"[..]", "[deeper]"}));
+        app.reset();
+    }
+}
+
+TEST_F(FileBrowserTest, NamesAreSortedAsThePersonReadsThemRegardlessOfCase) {
+    const std::string names = dir / "names";
+    for (const char* sub : {"beta", "Alpha", "alpha2", "Gamma", "delta"}) {
+        fs::create_directories(names + "/" + sub);
+    }
+    Write("DEFAULT", "PATH", names);
+    StartRegistered();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"[..]", "[Alpha]", "[alpha2]", "[beta]",
+                                                   "[delta]", "[Gamma]"}));
+}
+
+TEST_F(FileBrowserTest, F5AndAChangeOfTheShownFolderListItAgainKeepingTheSelection) {
+    Write("DEFAULT", "PATH", tree);
+    StartRegistered();
+    Select("[b]");
+    fs::create_directory(dir.path() / "tree" / "c");
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(view().directory_list(), &f5);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"[..]", "[a]", "[b]", "[c]"}));
+    EXPECT_EQ(view().directory_list()->currentItem()->text().toStdString(), "[b]");
+    fs::create_directory(dir.path() / "tree" / "aa");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Entries() == std::vector<std::string>{"[..]", "[a]", "[aa]", "[b]", "[c]"};
+        },
+        5000));
+    EXPECT_EQ(view().directory_list()->currentItem()->text().toStdString(), "[b]");
+    EXPECT_EQ(view().PathLabel(), tree);
 }
 
 TEST_F(FileBrowserTest, TheShownDirectoryRemovedMeanwhileStillLetsTheParentBeReached) {

@@ -121,6 +121,38 @@ TEST_F(MainWindowTest, TheToolbarHasEightEntriesWithTheImagesOfTheStrip) {
     }
 }
 
+TEST_F(MainWindowTest, TheToolbarsToolTipsNameTheCommandsWithoutMnemonics) {
+    CMainFrame& main = StartRegistered();
+    std::vector<std::string> tips;
+    for (QAction* entry : main.tool_bar()->actions()) {
+        if (!entry->isSeparator()) {
+            tips.push_back(entry->toolTip().toStdString());
+        }
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"最前面に表示", "復元", "暗号化", "簡易暗号化",
+                                              "パスワード", "バージョン情報"}));
+}
+
+TEST_F(MainWindowTest, OnlyCheckedCommandsShowACheckMarkAndUncheckedOnesNoEmptyBox) {
+    StartRegistered();
+    struct Case {
+        const char* name;
+        bool checked_at_start;
+    };
+    const Case cases[] = {{"ID_VIEW_TOOLBAR", true},     {"ID_VIEW_STATUS_BAR", true},
+                          {"ID_VIEW_STAY_FRONT", false}, {"ID_FILE_RESTORE", false},
+                          {"ID_FILE_ENCRYPT", false},    {"ID_VIEW_FIXED_SIZE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ActionNamed(c.name)->isChecked(), c.checked_at_start);
+        EXPECT_EQ(ActionNamed(c.name)->isCheckable(), c.checked_at_start);
+    }
+    Trigger("ID_VIEW_STAY_FRONT");
+    EXPECT_TRUE(ActionNamed("ID_VIEW_STAY_FRONT")->isCheckable());
+    EXPECT_TRUE(ActionNamed("ID_FILE_RESTORE")->isChecked());
+    EXPECT_FALSE(ActionNamed("ID_FILE_ENCRYPT")->isCheckable());
+}
+
 TEST_F(MainWindowTest, DragAndDropModeStartsInRestoreAndComesBackToTheLastMode) {
     CMainFrame& main = StartRegistered();
     EXPECT_FALSE(main.acceptDrops());
@@ -336,6 +368,42 @@ TEST_F(MainWindowTest, ThePaneIsAlways22PixelsNarrowerThanTheWindow) {
         main.resize(width, main.height());
         EXPECT_EQ(main.status_bar()->PaneWidth(), main.frameGeometry().width() - 22);
     }
+}
+
+TEST_F(MainWindowTest, TheStatusPaneNeverKeepsTheWindowFromShrinking) {
+    CMainFrame& main = StartRegistered();
+    main.status_bar()->SetPaneText(QStringLiteral("作成先を指定して下さい。").repeated(4));
+    main.resize(600, main.height());
+    QApplication::processEvents();
+    for (const int width : {400, 190, 150}) {
+        SCOPED_TRACE(width);
+        main.resize(width, main.height());
+        QApplication::processEvents();
+        EXPECT_EQ(main.width(), width);
+        EXPECT_EQ(main.status_bar()->PaneWidth(), main.frameGeometry().width() - 22);
+        // The pane shows what fits of its text, shortened in the middle.
+        EXPECT_LE(
+            main.status_bar()->fontMetrics().horizontalAdvance(main.status_bar()->ShownText()),
+            main.status_bar()->width());
+    }
+}
+
+TEST_F(MainWindowTest, AWindowClosedWhileMaximizedStoresItsNormalSizeAndComesBackToIt) {
+    CMainFrame& main = StartRegistered();
+    main.resize(QSize(230, 310) - (main.frameGeometry().size() - main.size()));
+    QApplication::processEvents();
+    main.showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(main.frameGeometry().width(), 230);
+    main.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(main.frameGeometry().size(), QSize(230, 310));
+    main.showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(main.frameGeometry().width(), 230);
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(Setting("DEFAUTL", "WX"), "230");
+    EXPECT_EQ(Setting("DEFAUTL", "WY"), "310");
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheOuterSizeHeightFirstAndTheNextStartUsesIt) {

@@ -1,3 +1,4 @@
+#include <QScreen>
 #include <QStatusBar>
 
 #include "app_fixture.h"
@@ -140,6 +141,30 @@ TEST_F(StartupTest, TheWindowTakesItsOuterSizeFromTheSettingsOrTheDefault) {
         // The first size change has set the pane from the window's width.
         EXPECT_EQ(frame.status_bar()->PaneWidth(), c.pane);
         EXPECT_EQ(frame.windowTitle(), QStringLiteral("Morvik"));
+        app.reset();
+    }
+}
+
+TEST_F(StartupTest, AStoredSizeIsFittedToTheScreenAndToTheWholeViewAndClosingStoresWhatWasShown) {
+    const char* const cases[][2] = {
+        {"0", "0"}, {"abc", "xyz"}, {"200", "70000"}, {"99999", "300"}, {"-5", "40"}};
+    for (const auto& [wx, wy] : cases) {
+        SCOPED_TRACE(std::string(wx) + " x " + wy);
+        std::filesystem::remove(settings_path());
+        Write("DEFAUTL", "WX", wx);
+        Write("DEFAUTL", "WY", wy);
+        CMainFrame& frame = StartRegistered();
+        const QRect available = frame.screen()->availableGeometry();
+        EXPECT_LE(frame.frameGeometry().width(), available.width());
+        EXPECT_LE(frame.frameGeometry().height(), available.height());
+        const QSize view = frame.view()->size();
+        const QSize content = frame.view()->ContentSize();
+        EXPECT_GE(view.width(), content.width());
+        EXPECT_GE(view.height(), content.height());
+        const QSize shown = frame.frameGeometry().size();
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(Setting("DEFAUTL", "WX"), std::to_string(shown.width()));
+        EXPECT_EQ(Setting("DEFAUTL", "WY"), std::to_string(shown.height()));
         app.reset();
     }
 }
