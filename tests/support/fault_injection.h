@@ -17,6 +17,8 @@ struct Fault {
     int error = EIO;
     std::string path = {};  // only calls on paths that contain this count
     bool no_tmpfile = false;
+    bool zero = false;  // the failing write, pwrite or read returns 0 instead
+    bool kill = false;  // the process is killed at the failing call instead
 };
 
 // The shared library to preload: under AddressSanitizer the sanitizer's run-time library must
@@ -44,6 +46,8 @@ inline std::vector<std::string> FaultEnvironment(const Fault& fault,
             "MORVIK_FAULT_ERRNO=" + std::to_string(fault.error),
             "MORVIK_FAULT_PATH=" + fault.path,
             std::string("MORVIK_FAULT_NO_TMPFILE=") + (fault.no_tmpfile ? "1" : "0"),
+            std::string("MORVIK_FAULT_ZERO=") + (fault.zero ? "1" : "0"),
+            std::string("MORVIK_FAULT_KILL=") + (fault.kill ? "1" : "0"),
             "MORVIK_FAULT_REPORT=" + report_path};
 }
 
