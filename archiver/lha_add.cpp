@@ -31,6 +31,7 @@
 #include "archiver/member_writer.h"
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 #include "keys/file_names.h"
 
 namespace morvik::archiver {
@@ -299,15 +300,12 @@ Source OpenSource(const std::string& file_path) {
     }
     Source source;
     source.name.assign(base.begin(), base.end());
-    source.fd.Reset(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.fd.valid()) {
-        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", errno);
-    }
-    if (::fstat(source.fd.get(), &source.st) != 0) {
-        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot read the file", errno);
-    }
-    if (!S_ISREG(source.st.st_mode)) {
+    const int opened = base::OpenRegularFile(file_path, O_RDONLY, source.fd, source.st);
+    if (opened == base::kNotRegularFile) {
         Fail(ArchiveStatus::kBadInput, file_path, "this is not a regular file");
+    }
+    if (opened != 0) {
+        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", opened);
     }
     if (static_cast<std::uint64_t>(source.st.st_size) > 0xFFFFFFFFu) {
         Fail(ArchiveStatus::kBadInput, file_path,
@@ -374,24 +372,21 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     const Source source = OpenSource(file_path);
 
     OldArchive old;
-    old.fd.Reset(::open(archive_path.c_str(), O_RDWR | O_CLOEXEC));
-    bool writable = old.fd.valid();
-    if (!writable && errno == ENOENT) {
+    int opened = base::OpenRegularFile(archive_path, O_RDWR, old.fd, old.st);
+    const bool writable = opened == 0;
+    if (opened == ENOENT) {
         CreateArchive(archive_path, source, file_path, progress);
         return;
     }
-    if (!writable && errno == EACCES) {
+    if (opened == EACCES) {
         // A read-only archive in a folder we may write is still replaced by a new one.
-        old.fd.Reset(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+        opened = base::OpenRegularFile(archive_path, O_RDONLY, old.fd, old.st);
     }
-    if (!old.fd.valid()) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", errno);
-    }
-    if (::fstat(old.fd.get(), &old.st) != 0) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
-    }
-    if (!S_ISREG(old.st.st_mode)) {
+    if (opened == base::kNotRegularFile) {
         Fail(ArchiveStatus::kBadArchive, archive_path, "this is not a regular file");
+    }
+    if (opened != 0) {
+        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", opened);
     }
     if (old.st.st_dev == source.st.st_dev && old.st.st_ino == source.st.st_ino) {
         Fail(ArchiveStatus::kBadInput, file_path, "an archive cannot be added to itself");

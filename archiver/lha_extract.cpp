@@ -33,6 +33,7 @@
 #include "archiver/lha_archiver.h"
 #include "archiver/member_name.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 
 namespace morvik::archiver {
 
@@ -360,16 +361,17 @@ class Extraction {
           pending_limit_(PendingLimit()) {}
 
     ArchiveResult Run() {
-        base::UniqueFd fd(::open(archive_path_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid()) {
-            failures_.Archive(
-                ArchiveStatus::kBadArchive,
-                archive_path_ + ": cannot open the archive (" + base::ErrnoText(errno) + ")");
-            return failures_.Result();
-        }
-        if (::fstat(fd.get(), &archive_stat_) != 0 || !S_ISREG(archive_stat_.st_mode)) {
+        base::UniqueFd fd;
+        const int opened = base::OpenRegularFile(archive_path_, O_RDONLY, fd, archive_stat_);
+        if (opened == base::kNotRegularFile) {
             failures_.Archive(ArchiveStatus::kBadArchive,
                               archive_path_ + ": this is not a regular file");
+            return failures_.Result();
+        }
+        if (opened != 0) {
+            failures_.Archive(
+                ArchiveStatus::kBadArchive,
+                archive_path_ + ": cannot open the archive (" + base::ErrnoText(opened) + ")");
             return failures_.Result();
         }
         base::UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

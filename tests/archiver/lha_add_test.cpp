@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
@@ -215,6 +219,65 @@ TEST(LhaAdd, FailuresLeaveTheArchiveAsItWas) {
         EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), c.archive);
         EXPECT_EQ(testing::ListDir(dir.path()), entries);
     }
+}
+
+// Opens the FIFO at path for writing unless Done() comes first, so that a reader that blocked
+// in open() gets free again: a test that would hang fails instead.
+class FifoWatchdog {
+  public:
+    explicit FifoWatchdog(std::string path)
+        : path_(std::move(path)), thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (!done_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                  fired_ = true;
+                  base::UniqueFd writer(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+              }
+          }) {}
+    ~FifoWatchdog() { Done(); }
+
+    // True when the watched call blocked and had to be freed.
+    bool Done() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return fired_;
+    }
+
+  private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// A FIFO where the file to add or the archive should be is refused at once: opening it to
+// read must not wait for a writer that never comes.
+TEST(LhaAdd, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    WriteFileBytes(dir / "file.txt", ToBytes("data"));
+    {
+        FifoWatchdog watchdog(dir / "fifo");
+        const ArchiveResult r = AddFile(dir / "a.lzh", dir / "fifo");
+        EXPECT_FALSE(watchdog.Done()) << "the add waited for a writer";
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kBadInput)) << r.reason;
+        EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    }
+    {
+        FifoWatchdog watchdog(dir / "fifo");
+        const ArchiveResult r = ExtractAll(dir / "fifo", dir.path());
+        EXPECT_FALSE(watchdog.Done()) << "the extraction waited for a writer";
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kBadArchive)) << r.reason;
+        EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    }
+    EXPECT_EQ(testing::ListDir(dir.path()), (std::vector<std::string>{"fifo", "file.txt"}));
 }
 
 TEST(LhaAdd, HandlesNamesAtTheFileSystemLimit) {
