@@ -30,8 +30,10 @@
 #include "archiver/member_name.h"
 #include "archiver/member_writer.h"
 #include "base/atomic_file.h"
+#include "base/cleanup_registry.h"
 #include "base/posix_io.h"
 #include "base/regular_file.h"
+#include "base/temp_owner.h"
 #include "keys/file_names.h"
 
 namespace morvik::archiver {
@@ -39,7 +41,6 @@ namespace morvik::archiver {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes per copy of old members
-constexpr std::size_t kMaxTempStem = 200;  // bytes of the archive's name in the temporary's
 // Bytes after the last member (end marker and junk) that an in-place add keeps in memory to
 // put back on failure. More junk than that is dropped by rewriting the archive instead.
 constexpr std::uint64_t kMaxKeptTail = 64 * 1024;
@@ -53,27 +54,30 @@ constexpr std::uint64_t kMaxKeptTail = 64 * 1024;
     Fail(status, path, what + " (" + base::ErrnoText(error_number) + ")");
 }
 
-// The temporary archive: removed again unless Commit() has renamed it into place.
+// The temporary archive: removed again unless Commit() has renamed it into place. It is a
+// hidden temporary named after its owner (base/temp_owner.h), so that what a kill leaves is
+// removed by the next run that writes into the folder, and a signal removes it at once.
 class TemporaryArchive {
   public:
     TemporaryArchive(const std::string& archive_path, bool replace_existing)
         : archive_path_(archive_path), replace_(replace_existing) {
-        // Hidden, and named after the archive while that keeps it within NAME_MAX.
-        const std::string base = keys::GetFileTitlePart(archive_path);
-        std::string pattern = keys::DirectoryOf(archive_path) + "/." +
-                              (base.size() <= kMaxTempStem ? base : "morvik-archive") + ".XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
+        const std::string directory = keys::DirectoryOf(archive_path);
+        base::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::string name;
+        const int error = dir.valid()
+                              ? base::CreateHiddenTemporary(dir.get(), directory, 0600, name, fd_)
+                              : errno;
+        if (error != 0) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path,
-                      "cannot create a temporary file in the archive's folder", errno);
+                      "cannot create a temporary file in the archive's folder", error);
         }
-        fd_.Reset(fd);
-        path_ = pattern;
+        path_ = base::InDirectory(directory, name);
     }
     ~TemporaryArchive() {
         if (!path_.empty()) {
             fd_.Reset();
             ::unlink(path_.c_str());
+            base::UnregisterFromCleanup(path_);
         }
     }
     TemporaryArchive(const TemporaryArchive&) = delete;
@@ -100,6 +104,7 @@ class TemporaryArchive {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot put the archive in place",
                       error);
         }
+        base::UnregisterFromCleanup(path_);
         path_.clear();
         if (replace_) {
             // The rename itself reaches the disk with the directory.
@@ -204,6 +209,10 @@ class LayoutMemory {
     void Keep(const FileIdentity& id, ArchiveLayout&& layout) {
         std::lock_guard lock(mutex_);
         known_.emplace(id, std::move(layout));
+    }
+    void Forget() {
+        std::lock_guard lock(mutex_);
+        known_.reset();
     }
 
   private:
@@ -370,6 +379,8 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
     const Source source = OpenSource(file_path);
+    // Packing writes into the archive's folder: what a killed run left there goes first.
+    base::RemoveStaleHiddenTemporariesOnce(keys::DirectoryOf(archive_path));
 
     OldArchive old;
     int opened = base::OpenRegularFile(archive_path, O_RDWR, old.fd, old.st);
@@ -421,7 +432,10 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     }
     AppendInPlace(archive_path, old, std::move(*layout), source, file_path, progress);
     if (!old.fd.Close()) {
-        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", errno);
+        // A late write error: what the file holds is not what the layout says.
+        const int error = errno;
+        Memory().Forget();
+        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", error);
     }
 }
 

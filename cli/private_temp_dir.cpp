@@ -41,7 +41,9 @@ const std::string& PrivateTempDir::Path() {
 int RemoveStalePrivateTempDirs() {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    return error ? 0 : base::RemoveStaleTemporaries(base.string(), kPrivateTempDirPrefix);
+    return error ? 0
+                 : base::RemoveStaleTemporaries(base.string(), kPrivateTempDirPrefix,
+                                                base::TemporaryKind::kDirectory);
 }
 
 }  // namespace morvik::cli

@@ -10,6 +10,7 @@
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "base/temp_owner.h"
 #include "support/gone_process.h"
 
 namespace morvik::archiver {
@@ -438,30 +439,61 @@ TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
     }
 }
 
+// Only what provably is a hidden temporary of a process that is gone is removed: the name
+// carries this host, a gone pid and a random part, and the entry is a file of ours with no
+// other name. A file that a person owns under a name of the older form (".morvik-PID-N"), one
+// with a second link, a folder or a link of the temporaries' form all stay.
 TEST(LhaExtract, RemovesOnlyTheTemporariesOfProcessesThatAreGone) {
     TempDir dir;
     const pid_t dead = morvik::testing::GonePid();
-    const std::string stale = TemporaryName(dead, 3);
-    const std::string mine = TemporaryName(::getpid(), 1);
-    const std::string parents = TemporaryName(::getppid(), 2);
-    const std::vector<std::string> kept = {mine,
-                                           parents,
-                                           ".morvik-" + std::to_string(dead),
-                                           ".morvik-" + std::to_string(dead) + "-x",
-                                           ".morvik--1-2",
-                                           "morvik-" + std::to_string(dead) + "-1",
-                                           "file.txt"};
+    const std::string prefix(base::kHiddenTempPrefix);
+    const std::string tag = morvik::testing::OwnerTagWithPid(dead);
+    const std::string stale = prefix + tag + "0123456789ab";
+    const std::string linked = prefix + tag + "00000000000b";
+    const std::string folder = prefix + tag + "00000000000c";
+    const std::string symlink = prefix + tag + "00000000000d";
+    const std::vector<std::string> kept = {
+        base::NewTemporaryName(prefix),
+        prefix + morvik::testing::OwnerTagWithPid(::getppid()) + "0123456789ab",
+        prefix + "elsewhere.example-" + std::to_string(dead) + "-0123456789ab",
+        ".morvik-" + std::to_string(dead) + "-3",
+        ".morvik-" + std::to_string(dead),
+        ".morvik--1-2",
+        "morvik-" + std::to_string(dead) + "-1",
+        "file.txt",
+        linked,
+        "second-name",
+        folder,
+        symlink};
     WriteFileBytes(dir / stale, ToBytes("left by a killed run"));
     for (const std::string& name : kept) {
-        WriteFileBytes(dir / name, ToBytes("keep"));
+        if (name != folder && name != symlink && name != "second-name") {
+            WriteFileBytes(dir / name, ToBytes("keep"));
+        }
     }
-    const std::string stale_folder = TemporaryName(dead, 4);
-    ASSERT_EQ(::mkdir((dir / stale_folder).c_str(), 0755), 0);
+    ASSERT_EQ(::link((dir / linked).c_str(), (dir / "second-name").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("file.txt", (dir / symlink).c_str()), 0);
     RemoveStaleTemporaries(dir.path());
     std::vector<std::string> expected = kept;
-    expected.push_back(stale_folder);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDir(dir.path()), expected);
+}
+
+// Extracting cleans the directory of what a killed run left there, and a member may not take
+// a name of the temporaries' form, which a later cleanup could take for one.
+TEST(LhaExtract, CleansTheDirectoryAndKeepsTheTemporariesNamesFree) {
+    TempDir work;
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const std::string stale = std::string(base::kHiddenTempPrefix) +
+                              morvik::testing::OwnerTagWithPid(morvik::testing::GonePid()) +
+                              "0123456789ab";
+    WriteFileBytes(work / ("out/" + stale), ToBytes("left by a killed run"));
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({Named("first.txt"), Named(stale)}));
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kNotAllWritten)) << r.reason;
+    EXPECT_NE(r.reason.find("temporary"), std::string::npos) << r.reason;
+    EXPECT_EQ(ListDir(work / "out"), std::vector<std::string>{"first.txt"});
 }
 
 }  // namespace
