@@ -330,7 +330,13 @@ void CreateArchive(const std::string& archive_path, const Source& source,
     target.fd = temp.fd();
     target.path = archive_path;
     WriteMember(AsMemberSource(source, file_path), target, progress);
-    temp.Commit(0666 & ~base::CurrentUmask());
+    temp.Commit(source.st.st_mode & 0777 & ~base::CurrentUmask());
+}
+
+// An archive may be read by no one whom its members deny: the group and others lose what a
+// new member's file does not grant them. The owner's own bits stay as they are.
+mode_t NarrowedMode(mode_t archive_mode, const Source& source) {
+    return archive_mode & 07777 & ~(~source.st.st_mode & 077);
 }
 
 // Replaces the member of the same name, or drops junk too long to keep: a new archive of the
@@ -343,7 +349,7 @@ void RewriteArchive(const std::string& archive_path, const OldArchive& old, cons
     target.path = archive_path;
     target.offset = CopyOtherMembers(old, source.name, temp.fd(), archive_path);
     WriteMember(AsMemberSource(source, file_path), target, progress);
-    temp.Commit(old.st.st_mode & 07777);
+    temp.Commit(NarrowedMode(old.st.st_mode, source));
 }
 
 void AppendInPlace(const std::string& archive_path, const OldArchive& old, ArchiveLayout layout,
@@ -360,6 +366,11 @@ void AppendInPlace(const std::string& archive_path, const OldArchive& old, Archi
     target.path = archive_path;
     target.offset = at;
     const WrittenMember w = WriteMember(AsMemberSource(source, file_path), target, progress);
+    if (const mode_t narrowed = NarrowedMode(old.st.st_mode, source);
+        narrowed != (old.st.st_mode & 07777)) {
+        // Someone else's archive that we may write but not chmod keeps its mode.
+        [[maybe_unused]] const int changed = ::fchmod(old.fd.get(), narrowed);
+    }
     struct stat now {};
     if (::fstat(old.fd.get(), &now) != 0) {
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot read the archive", errno);

@@ -470,11 +470,13 @@ class Extraction {
     }
 
     // The permission bits a member is written with, narrowed by the umask when it is created,
-    // as the reference LHA tools do: those stored with it, else what any new file gets. Never
-    // set-user-ID, set-group-ID or sticky: an archive from anywhere must not make a program
-    // that runs as its owner.
-    static mode_t MemberMode(const MemberHeader& m) {
-        return m.unix_mode ? static_cast<mode_t>(*m.unix_mode & 0777) : mode_t{0666};
+    // as the reference LHA tools do: those stored with it, else the archive file's own (less
+    // the execute bits), so that what only its owner could read stays so. Never set-user-ID,
+    // set-group-ID or sticky: an archive from anywhere must not make a program that runs as
+    // the person who extracted it.
+    mode_t MemberMode(const MemberHeader& m) const {
+        return m.unix_mode ? static_cast<mode_t>(*m.unix_mode & 0777)
+                           : static_cast<mode_t>(archive_stat_.st_mode & 0666);
     }
 
     void ExtractMember(Source& source, const LHAFileHeader& h, const std::string& shown,

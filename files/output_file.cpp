@@ -25,13 +25,13 @@ std::string NamePart(const std::string& path) {
 
 }  // namespace
 
-bool OutputFile::Create(const std::string& path) {
+bool OutputFile::Create(const std::string& path, mode_t mode) {
     Discard();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         return false;
     }
-    if (const int error = file_.Open(DirectoryPart(path)); error != 0) {
+    if (const int error = file_.Open(DirectoryPart(path), mode); error != 0) {
         throw FileError(path, error);
     }
     path_ = path;

@@ -57,7 +57,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         return refuse(SameNameNotice(result.output_path));
     }
     OutputFile output;
-    if (!output.Create(result.output_file)) {
+    if (!output.Create(result.output_file, input.permissions())) {
         return refuse(SameNameNotice(result.output_path));
     }
 

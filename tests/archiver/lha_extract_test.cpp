@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "archiver/archiver_test_support.h"
 #include "archiver/crc16.h"
@@ -162,6 +164,65 @@ TEST(LhaExtract, RefusesMembersThatCannotBeWrittenSafely) {
         EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.lzh", "out"}));
         if (!c.must_not_exist.empty()) {
             EXPECT_FALSE(FileExists(work / c.must_not_exist));
+        }
+    }
+}
+
+// Sets the process's file-creation mask for one scope.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// Members get their stored Unix permissions narrowed by the umask, never a set-ID or sticky
+// bit; a member stored without them gets the archive file's own, so that what only the
+// archive's owner could read stays so. Also without unnamed files.
+TEST(LhaExtract, MembersGetTheirStoredPermissionsNarrowedByTheUmask) {
+    struct ModeCase {
+        const char* name;
+        std::optional<std::uint16_t> stored;
+        mode_t under_022;
+        mode_t under_077;
+    };
+    const ModeCase cases[] = {
+        {"program", 0100755, 0755, 0700},   {"private", 0100600, 0600, 0600},
+        {"setuid", 0104755, 0755, 0700},    {"setgid", 0102775, 0755, 0700},
+        {"sticky", 0101777, 0755, 0700},    {"read-only", 0100444, 0444, 0400},
+        {"no type bits", 0640, 0640, 0600}, {"not stored", std::nullopt, 0640, 0600},
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        TempDir work;
+        ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+        std::vector<testing::FixtureMember> members;
+        for (const ModeCase& c : cases) {
+            testing::FixtureMember m = Named(c.name);
+            if (c.stored) {
+                m = WithMode(m, *c.stored);
+            }
+            members.push_back(m);
+        }
+        Bytes archive;
+        for (const testing::FixtureMember& m : members) {
+            const Bytes one = testing::BuildMember(m);
+            archive.insert(archive.end(), one.begin(), one.end());
+        }
+        archive.push_back(0x00);
+        WriteFileBytes(work / "a.lzh", archive);
+        ASSERT_EQ(::chmod((work / "a.lzh").c_str(), 0640), 0);
+        const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+        ASSERT_TRUE(r.ok()) << r.reason;
+        for (const ModeCase& c : cases) {
+            struct stat st {};
+            ASSERT_EQ(::stat((work / ("out/" + std::string(c.name))).c_str(), &st), 0) << c.name;
+            EXPECT_EQ(st.st_mode & 07777, mask == 022 ? c.under_022 : c.under_077) << c.name;
         }
     }
 }
