@@ -19,6 +19,21 @@ PrivateTempDir::~PrivateTempDir() {
     }
 }
 
+void PrivateTempDir::Remove() {
+    if (path_.empty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    const std::string path = path_;
+    base::UnregisterFromCleanup(path_);
+    path_.clear();
+    if (error) {
+        // What stays is removed by the next start, once this process has gone.
+        throw files::FileError(path, error.message());
+    }
+}
+
 const std::string& PrivateTempDir::Path() {
     if (path_.empty()) {
         std::error_code error;

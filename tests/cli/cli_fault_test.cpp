@@ -192,6 +192,22 @@ TEST_F(CliFault, AFailingTemporaryArchiveEndsThatFileAndIsRemoved) {
     }
 }
 
+// The private folder of the archives that were packed to be encrypted cannot be removed at
+// the end: that is said, and the exit status says the run did not end cleanly.
+TEST_F(CliFault, APrivateFolderThatCannotBeRemovedIsReported) {
+    const auto result =
+        RunEncrypt({.call = "unlinkat", .all = true, .error = EBUSY, .path = "vembra-cli-"},
+                   /*compress=*/true);
+    EXPECT_GE(Injected(), 1) << "the fault was never met";
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("vembra-cli-"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(std::strerror(EBUSY)), std::string::npos) << result.err;
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"f.AN"});
+    // The next start removes it, once its process has gone.
+    EXPECT_EQ(Run({"--help"}, Fault{}).exit_code, 0);
+    EXPECT_TRUE(Listing("tmp").empty());
+}
+
 TEST_F(CliFault, AFailingSettingsWriteKeepsTheOldFile) {
     const std::string before = ReadFile(*this / "vembra.ini");
     const FaultCase cases[] = {

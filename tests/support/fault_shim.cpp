@@ -1,7 +1,7 @@
 // A library for LD_PRELOAD that makes one chosen system call fail, so that tests can watch a
 // program meet a failing disk. The environment chooses the fault:
 //   MORVIK_FAULT_CALL    write, pwrite, read, close, fsync, fdatasync, rename, renameat,
-//                        renameat2 or linkat
+//                        renameat2, linkat or unlinkat (which counts remove() too)
 //   MORVIK_FAULT_NTH     the matching call that fails, counted from 1 (default 1)
 //   MORVIK_FAULT_ALL     "1": that call and every matching call after it fail (a full disk)
 //   MORVIK_FAULT_ERRNO   the errno value it fails with (default EIO)
@@ -221,6 +221,16 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
     return ShouldFail("linkat", PathMatches(from) || PathMatches(to))
                ? -1
                : real(from_dir, from, to_dir, to, flags);
+}
+
+int unlinkat(int dir, const char* path, int flags) noexcept {
+    static const auto real = Next<int (*)(int, const char*, int)>("unlinkat");
+    return ShouldFail("unlinkat", PathMatches(path)) ? -1 : real(dir, path, flags);
+}
+
+int remove(const char* path) noexcept {
+    static const auto real = Next<int (*)(const char*)>("remove");
+    return ShouldFail("unlinkat", PathMatches(path)) ? -1 : real(path);
 }
 
 int open(const char* path, int flags, ...) {
