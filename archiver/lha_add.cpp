@@ -214,6 +214,10 @@ class LayoutMemory {
         std::lock_guard lock(mutex_);
         known_.reset();
     }
+    bool Remembers() {
+        std::lock_guard lock(mutex_);
+        return known_.has_value();
+    }
 
   private:
     std::mutex mutex_;
@@ -451,6 +455,10 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
 }
 
 }  // namespace
+
+bool RemembersALayout() {
+    return Memory().Remembers();
+}
 
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
                       const Progress& progress) {

@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 #include "base/posix_io.h"
+#include "support/fault_injection.h"
 #include "support/file_size_limit.h"
 
 namespace morvik::archiver {
@@ -452,6 +454,36 @@ TEST(LhaAdd, AStoppedAddMakesNoNewArchive) {
                          [](std::uint64_t, std::uint64_t) { throw StopRequested(); }),
                  StopRequested);
     EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"big.bin"});
+}
+
+// A close that fails after an archive was extended in place (a late write error, on a
+// network file system for instance) leaves the file in a state the layout cannot vouch for:
+// the add fails, and the next add reads the archive again. Run in a child whose close fails.
+TEST(LhaAdd, DISABLED_AFailedCloseAfterExtendingForgetsTheLayout) {
+    if (!morvik::testing::InFaultChild()) {
+        GTEST_SKIP() << "run with a fault by AFailedCloseAfterExtendingIsReportedAndForgotten";
+    }
+    TempDir dir;
+    WriteFileBytes(dir / "one.txt", ToBytes("first"));
+    WriteFileBytes(dir / "two.txt", ToBytes("second"));
+    WriteFileBytes(dir / "three.txt", ToBytes("third"));
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());  // in place: closed once
+    ASSERT_TRUE(RemembersALayout());
+    const ArchiveResult r = AddFile(dir / "a.lzh", dir / "three.txt");
+    EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kWriteFailed)) << r.reason;
+    EXPECT_NE(r.reason.find("cannot write the archive"), std::string::npos) << r.reason;
+    EXPECT_FALSE(RemembersALayout());
+}
+
+TEST(LhaAdd, AFailedCloseAfterExtendingIsReportedAndForgotten) {
+    const morvik::testing::TempDir report;
+    const auto child = morvik::testing::RunTestInChild(
+        "LhaAdd.DISABLED_AFailedCloseAfterExtendingForgetsTheLayout",
+        {.call = "close", .nth = 2, .path = "a.lzh"}, report / "report");
+    EXPECT_EQ(child.exit_code, 0) << child.out;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+    EXPECT_EQ(morvik::testing::InjectedFaults(report / "report"), 1);
 }
 
 // What an add remembers of an archive must not outlive a change by another program, even one
