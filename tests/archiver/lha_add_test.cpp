@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 #include "base/posix_io.h"
+#include "base/temp_owner.h"
 #include "support/fault_injection.h"
 #include "support/file_size_limit.h"
 
@@ -484,6 +487,44 @@ TEST(LhaAdd, AFailedCloseAfterExtendingIsReportedAndForgotten) {
     EXPECT_EQ(child.exit_code, 0) << child.out;
     EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
     EXPECT_EQ(morvik::testing::InjectedFaults(report / "report"), 1);
+}
+
+// Makes a new archive in the folder named by MORVIK_ADD_DIR; run in a child that is killed
+// while it writes.
+TEST(LhaAdd, DISABLED_MakesANewArchiveInTheGivenFolder) {
+    if (!morvik::testing::InFaultChild()) {
+        GTEST_SKIP() << "run by AKilledAddLeavesATemporaryTheNextAddRemoves";
+    }
+    const std::string dir = std::getenv("MORVIK_ADD_DIR");
+    EXPECT_TRUE(AddFile(dir + "/a.lzh", dir + "/big.bin").ok());
+}
+
+// A kill while a new archive is written (the desktop program packs beside the chosen file)
+// leaves its temporary under a name that tells its owner, and the next add into that folder
+// removes it.
+TEST(LhaAdd, AKilledAddLeavesATemporaryTheNextAddRemoves) {
+    TempDir dir;
+    WriteFileBytes(dir / "big.bin", testing::RandomBytes(3u << 20, 9));
+    WriteFileBytes(dir / "small.txt", ToBytes("small"));
+    const morvik::testing::TempDir report;
+    const auto child =
+        morvik::testing::RunTestInChild("LhaAdd.DISABLED_MakesANewArchiveInTheGivenFolder",
+                                        {.call = "pwrite", .nth = 2, .path = "/.", .kill = true},
+                                        report / "report", {"MORVIK_ADD_DIR=" + dir.path()});
+    ASSERT_EQ(child.exit_code, 128 + SIGKILL) << child.out;
+    std::vector<std::string> left;
+    for (const std::string& name : testing::ListDir(dir.path())) {
+        if (name != "big.bin" && name != "small.txt") {
+            left.push_back(name);
+        }
+    }
+    ASSERT_EQ(left.size(), 1u) << "the killed add left no temporary";
+    EXPECT_TRUE(base::IsStaleTemporaryName(left[0], base::kHiddenTempPrefix)) << left[0];
+
+    base::ForgetCleanedDirectories();
+    ASSERT_TRUE(AddFile(dir / "other.lzh", dir / "small.txt").ok());
+    EXPECT_EQ(testing::ListDir(dir.path()),
+              (std::vector<std::string>{"big.bin", "other.lzh", "small.txt"}));
 }
 
 // What an add remembers of an archive must not outlive a change by another program, even one

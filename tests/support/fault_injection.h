@@ -58,9 +58,11 @@ inline std::vector<std::string> FaultEnvironment(const Fault& fault,
 // see a system call fail. The child knows itself by InFaultChild(); exit status 0 means the
 // test passed there.
 inline ProgramResult RunTestInChild(const std::string& test_name, const Fault& fault,
-                                    const std::string& report_path) {
+                                    const std::string& report_path,
+                                    const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env = FaultEnvironment(fault, report_path);
     env.push_back("MORVIK_FAULT_CHILD=1");
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     return RunProgram("/proc/self/exe",
                       {"--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests"}, "", "",
                       env);
