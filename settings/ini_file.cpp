@@ -12,6 +12,7 @@
 
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 
 namespace morvik::settings {
 
@@ -84,8 +85,8 @@ struct Content {
     bool crlf = false;  // the file ends its lines with "\r\n"
 };
 
-// Reads the whole file. Opened without blocking, so that a FIFO put in the file's place
-// cannot hang the program, and read only when it is a regular file.
+// Reads the whole file, only when it is a regular file: a FIFO put in the file's place
+// cannot hang the program.
 struct Loaded {
     ReadResult::Status status = ReadResult::Status::kMissing;
     Content content;
@@ -94,23 +95,15 @@ struct Loaded {
 
 Loaded Load(const std::string& path) {
     Loaded loaded;
-    const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno != ENOENT) {
-            loaded.status = ReadResult::Status::kFailed;
-            loaded.reason = base::ErrnoText(errno);
-        }
-        return loaded;
-    }
+    base::UniqueFd fd;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        loaded.status = ReadResult::Status::kFailed;
-        loaded.reason = base::ErrnoText(errno);
-        return loaded;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        loaded.status = ReadResult::Status::kFailed;
-        loaded.reason = S_ISDIR(st.st_mode) ? base::ErrnoText(EISDIR) : "not a regular file";
+    if (const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st); opened != 0) {
+        if (opened != ENOENT) {
+            loaded.status = ReadResult::Status::kFailed;
+            loaded.reason = opened != base::kNotRegularFile ? base::ErrnoText(opened)
+                            : S_ISDIR(st.st_mode)           ? base::ErrnoText(EISDIR)
+                                                            : "not a regular file";
+        }
         return loaded;
     }
     std::string data;
