@@ -1,77 +1,32 @@
 #include "archiver/extracted_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <string_view>
-#include <vector>
 
 #include "archiver/lha_archiver.h"
 #include "base/atomic_file.h"
+#include "base/cleanup_registry.h"
+#include "base/temp_owner.h"
 
 namespace morvik::archiver {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // the umask narrows it, as for any new file
 constexpr int kTempNameAttempts = 100;
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{2} << 20;  // bytes
-constexpr std::string_view kTempPrefix = ".morvik-";
-
-std::atomic<std::uint64_t> next_temporary{0};
 
 std::string ProcFdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// The owner's process id of a name made by TemporaryName, or 0 for any other name.
-pid_t TemporaryOwner(std::string_view name) {
-    if (name.substr(0, kTempPrefix.size()) != kTempPrefix) {
-        return 0;
-    }
-    name.remove_prefix(kTempPrefix.size());
-    const auto dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) {
-        return 0;
-    }
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
-    if (error != std::errc() || end != name.data() + dash || pid <= 0) {
-        return 0;
-    }
-    const std::string_view sequence = name.substr(dash + 1);
-    for (const char c : sequence) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-    }
-    return pid;
-}
-
-bool ProcessIsAlive(pid_t pid) {
-    // EPERM: it exists but belongs to someone else.
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
-}
-
 }  // namespace
 
-std::string TemporaryName(pid_t pid, std::uint64_t n) {
-    return std::string(kTempPrefix) + std::to_string(pid) + "-" + std::to_string(n);
-}
-
-bool IsTemporaryName(const std::string& name) {
-    return TemporaryOwner(name) != 0;
-}
-
-ExtractedFile::ExtractedFile(int dir_fd, std::string name)
-    : dir_fd_(dir_fd), name_(std::move(name)) {}
+ExtractedFile::ExtractedFile(int dir_fd, std::string directory, std::string name)
+    : dir_fd_(dir_fd), directory_(std::move(directory)), name_(std::move(name)) {}
 
 ExtractedFile::~ExtractedFile() {
     if (!named_) {
@@ -79,19 +34,24 @@ ExtractedFile::~ExtractedFile() {
     }
 }
 
+void ExtractedFile::ForgetHidden() {
+    base::UnregisterFromCleanup(base::InDirectory(directory_, temp_name_));
+    temp_name_.clear();
+}
+
 void ExtractedFile::Discard() {
     fd_.Reset();
     if (!temp_name_.empty()) {
         ::unlinkat(dir_fd_, temp_name_.c_str(), 0);
-        temp_name_.clear();
+        ForgetHidden();
     }
 }
 
-int ExtractedFile::Open() {
+int ExtractedFile::Open(mode_t mode) {
     // An unnamed file needs /proc to be linked in later by an unprivileged process.
     static const bool proc_available = ::access("/proc/self/fd", X_OK) == 0;
     if (proc_available) {
-        const int fd = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+        const int fd = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_.Reset(fd);
             return 0;
@@ -100,20 +60,7 @@ int ExtractedFile::Open() {
             return errno;
         }
     }
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        const std::string candidate = TemporaryName(::getpid(), next_temporary++);
-        const int fd = ::openat(dir_fd_, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                                kNewFileMode);
-        if (fd >= 0) {
-            fd_.Reset(fd);
-            temp_name_ = candidate;
-            return 0;
-        }
-        if (errno != EEXIST) {
-            return errno;
-        }
-    }
-    return EEXIST;
+    return base::CreateHiddenTemporary(dir_fd_, directory_, mode, temp_name_, fd_);
 }
 
 int ExtractedFile::Write(const void* data, std::size_t n) {
@@ -157,7 +104,7 @@ int ExtractedFile::Name() {
     } else if (const int error = base::RenameNoReplace(dir_fd_, temp_name_, name_); error != 0) {
         return error;
     } else {
-        temp_name_.clear();
+        ForgetHidden();
     }
     named_ = true;
     // The data is already durable; close cannot lose any of it now.
@@ -165,33 +112,48 @@ int ExtractedFile::Name() {
     return 0;
 }
 
+int ExtractedFile::LinkHidden() {
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        const std::string candidate = base::NewTemporaryName(base::kHiddenTempPrefix);
+        const std::string full = base::InDirectory(directory_, candidate);
+        base::RegisterForCleanup(full);
+        if (::linkat(AT_FDCWD, ProcFdPath(fd_.get()).c_str(), dir_fd_, candidate.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            temp_name_ = candidate;
+            return 0;
+        }
+        const int error = errno;
+        base::UnregisterFromCleanup(full);
+        if (error != EEXIST) {
+            return error;
+        }
+    }
+    return EEXIST;
+}
+
+int ExtractedFile::NameReplacing() {
+    if (!fd_.valid() || named_) {
+        return EBADF;
+    }
+    if (temp_name_.empty()) {
+        if (const int error = LinkHidden(); error != 0) {
+            Discard();
+            return error;
+        }
+    }
+    if (::renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0) {
+        const int error = errno;
+        Discard();
+        return error;
+    }
+    ForgetHidden();
+    named_ = true;
+    fd_.Close();
+    return 0;
+}
+
 void RemoveStaleTemporaries(const std::string& directory) {
-    base::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) {
-        return;
-    }
-    // fdopendir takes the descriptor over; give it its own.
-    DIR* listing = ::fdopendir(::dup(dir.get()));
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> stale;
-    const pid_t self = ::getpid();
-    while (const struct dirent* entry = ::readdir(listing)) {
-        const pid_t owner = TemporaryOwner(entry->d_name);
-        if (owner != 0 && owner != self && !ProcessIsAlive(owner)) {
-            stale.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(listing);
-    for (const std::string& name : stale) {
-        struct stat st {};
-        // Only plain files: a folder or a link of that name is not ours.
-        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode)) {
-            ::unlinkat(dir.get(), name.c_str(), 0);
-        }
-    }
+    base::RemoveStaleTemporaries(directory, base::kHiddenTempPrefix, base::TemporaryKind::kFile);
 }
 
 }  // namespace morvik::archiver

@@ -30,7 +30,10 @@
 #include "archiver/member_name.h"
 #include "archiver/member_writer.h"
 #include "base/atomic_file.h"
+#include "base/cleanup_registry.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
+#include "base/temp_owner.h"
 #include "keys/file_names.h"
 
 namespace morvik::archiver {
@@ -38,7 +41,6 @@ namespace morvik::archiver {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes per copy of old members
-constexpr std::size_t kMaxTempStem = 200;  // bytes of the archive's name in the temporary's
 // Bytes after the last member (end marker and junk) that an in-place add keeps in memory to
 // put back on failure. More junk than that is dropped by rewriting the archive instead.
 constexpr std::uint64_t kMaxKeptTail = 64 * 1024;
@@ -52,27 +54,30 @@ constexpr std::uint64_t kMaxKeptTail = 64 * 1024;
     Fail(status, path, what + " (" + base::ErrnoText(error_number) + ")");
 }
 
-// The temporary archive: removed again unless Commit() has renamed it into place.
+// The temporary archive: removed again unless Commit() has renamed it into place. It is a
+// hidden temporary named after its owner (base/temp_owner.h), so that what a kill leaves is
+// removed by the next run that writes into the folder, and a signal removes it at once.
 class TemporaryArchive {
   public:
     TemporaryArchive(const std::string& archive_path, bool replace_existing)
         : archive_path_(archive_path), replace_(replace_existing) {
-        // Hidden, and named after the archive while that keeps it within NAME_MAX.
-        const std::string base = keys::GetFileTitlePart(archive_path);
-        std::string pattern = keys::DirectoryOf(archive_path) + "/." +
-                              (base.size() <= kMaxTempStem ? base : "morvik-archive") + ".XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
+        const std::string directory = keys::DirectoryOf(archive_path);
+        base::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::string name;
+        const int error = dir.valid()
+                              ? base::CreateHiddenTemporary(dir.get(), directory, 0600, name, fd_)
+                              : errno;
+        if (error != 0) {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path,
-                      "cannot create a temporary file in the archive's folder", errno);
+                      "cannot create a temporary file in the archive's folder", error);
         }
-        fd_.Reset(fd);
-        path_ = pattern;
+        path_ = base::InDirectory(directory, name);
     }
     ~TemporaryArchive() {
         if (!path_.empty()) {
             fd_.Reset();
             ::unlink(path_.c_str());
+            base::UnregisterFromCleanup(path_);
         }
     }
     TemporaryArchive(const TemporaryArchive&) = delete;
@@ -99,6 +104,7 @@ class TemporaryArchive {
             FailErrno(ArchiveStatus::kWriteFailed, archive_path_, "cannot put the archive in place",
                       error);
         }
+        base::UnregisterFromCleanup(path_);
         path_.clear();
         if (replace_) {
             // The rename itself reaches the disk with the directory.
@@ -204,6 +210,14 @@ class LayoutMemory {
         std::lock_guard lock(mutex_);
         known_.emplace(id, std::move(layout));
     }
+    void Forget() {
+        std::lock_guard lock(mutex_);
+        known_.reset();
+    }
+    bool Remembers() {
+        std::lock_guard lock(mutex_);
+        return known_.has_value();
+    }
 
   private:
     std::mutex mutex_;
@@ -299,15 +313,12 @@ Source OpenSource(const std::string& file_path) {
     }
     Source source;
     source.name.assign(base.begin(), base.end());
-    source.fd.Reset(::open(file_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.fd.valid()) {
-        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", errno);
-    }
-    if (::fstat(source.fd.get(), &source.st) != 0) {
-        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot read the file", errno);
-    }
-    if (!S_ISREG(source.st.st_mode)) {
+    const int opened = base::OpenRegularFile(file_path, O_RDONLY, source.fd, source.st);
+    if (opened == base::kNotRegularFile) {
         Fail(ArchiveStatus::kBadInput, file_path, "this is not a regular file");
+    }
+    if (opened != 0) {
+        FailErrno(ArchiveStatus::kBadInput, file_path, "cannot open the file", opened);
     }
     if (static_cast<std::uint64_t>(source.st.st_size) > 0xFFFFFFFFu) {
         Fail(ArchiveStatus::kBadInput, file_path,
@@ -323,7 +334,13 @@ void CreateArchive(const std::string& archive_path, const Source& source,
     target.fd = temp.fd();
     target.path = archive_path;
     WriteMember(AsMemberSource(source, file_path), target, progress);
-    temp.Commit(0666 & ~base::CurrentUmask());
+    temp.Commit(source.st.st_mode & 0777 & ~base::CurrentUmask());
+}
+
+// An archive may be read by no one whom its members deny: the group and others lose what a
+// new member's file does not grant them. The owner's own bits stay as they are.
+mode_t NarrowedMode(mode_t archive_mode, const Source& source) {
+    return archive_mode & 07777 & ~(~source.st.st_mode & 077);
 }
 
 // Replaces the member of the same name, or drops junk too long to keep: a new archive of the
@@ -336,7 +353,7 @@ void RewriteArchive(const std::string& archive_path, const OldArchive& old, cons
     target.path = archive_path;
     target.offset = CopyOtherMembers(old, source.name, temp.fd(), archive_path);
     WriteMember(AsMemberSource(source, file_path), target, progress);
-    temp.Commit(old.st.st_mode & 07777);
+    temp.Commit(NarrowedMode(old.st.st_mode, source));
 }
 
 void AppendInPlace(const std::string& archive_path, const OldArchive& old, ArchiveLayout layout,
@@ -353,6 +370,11 @@ void AppendInPlace(const std::string& archive_path, const OldArchive& old, Archi
     target.path = archive_path;
     target.offset = at;
     const WrittenMember w = WriteMember(AsMemberSource(source, file_path), target, progress);
+    if (const mode_t narrowed = NarrowedMode(old.st.st_mode, source);
+        narrowed != (old.st.st_mode & 07777)) {
+        // Someone else's archive that we may write but not chmod keeps its mode.
+        [[maybe_unused]] const int changed = ::fchmod(old.fd.get(), narrowed);
+    }
     struct stat now {};
     if (::fstat(old.fd.get(), &now) != 0) {
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot read the archive", errno);
@@ -372,26 +394,25 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
     const Source source = OpenSource(file_path);
+    // Packing writes into the archive's folder: what a killed run left there goes first.
+    base::RemoveStaleHiddenTemporariesOnce(keys::DirectoryOf(archive_path));
 
     OldArchive old;
-    old.fd.Reset(::open(archive_path.c_str(), O_RDWR | O_CLOEXEC));
-    bool writable = old.fd.valid();
-    if (!writable && errno == ENOENT) {
+    int opened = base::OpenRegularFile(archive_path, O_RDWR, old.fd, old.st);
+    const bool writable = opened == 0;
+    if (opened == ENOENT) {
         CreateArchive(archive_path, source, file_path, progress);
         return;
     }
-    if (!writable && errno == EACCES) {
+    if (opened == EACCES) {
         // A read-only archive in a folder we may write is still replaced by a new one.
-        old.fd.Reset(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+        opened = base::OpenRegularFile(archive_path, O_RDONLY, old.fd, old.st);
     }
-    if (!old.fd.valid()) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", errno);
-    }
-    if (::fstat(old.fd.get(), &old.st) != 0) {
-        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot read the archive", errno);
-    }
-    if (!S_ISREG(old.st.st_mode)) {
+    if (opened == base::kNotRegularFile) {
         Fail(ArchiveStatus::kBadArchive, archive_path, "this is not a regular file");
+    }
+    if (opened != 0) {
+        FailErrno(ArchiveStatus::kBadArchive, archive_path, "cannot open the archive", opened);
     }
     if (old.st.st_dev == source.st.st_dev && old.st.st_ino == source.st.st_ino) {
         Fail(ArchiveStatus::kBadInput, file_path, "an archive cannot be added to itself");
@@ -426,11 +447,18 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
     }
     AppendInPlace(archive_path, old, std::move(*layout), source, file_path, progress);
     if (!old.fd.Close()) {
-        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", errno);
+        // A late write error: what the file holds is not what the layout says.
+        const int error = errno;
+        Memory().Forget();
+        FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", error);
     }
 }
 
 }  // namespace
+
+bool RemembersALayout() {
+    return Memory().Remembers();
+}
 
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
                       const Progress& progress) {

@@ -41,7 +41,8 @@ ArchiveResult AddFile(const std::string& archive_path, const std::string& file_p
 struct ExtractOptions {
     // Remove the archive once every member has been written and is on stable storage. Only
     // on full success: after any failure the archive stays. A member whose name is the
-    // archive's own name in the directory gets that name after the archive is gone.
+    // archive's own name in the directory takes the archive's place in one rename, so that
+    // the name always holds one of the two, also when naming fails or the process is killed.
     bool remove_archive = false;
 };
 
@@ -54,9 +55,9 @@ struct ExtractOptions {
 ArchiveResult ExtractAll(const std::string& archive_path, const std::string& directory,
                          const Progress& progress = {}, const ExtractOptions& options = {});
 
-// Removes the hidden temporaries that an extraction into directory left behind when its
-// process was killed (on file systems without unnamed files), keeping those of processes
-// that are still running. Call it before extracting into a directory.
+// Removes the hidden temporaries that a run writing into directory left behind when its
+// process was killed, keeping those of processes that are still running. Extraction does it
+// itself, once per directory and command run (base/temp_owner.h).
 void RemoveStaleTemporaries(const std::string& directory);
 
 }  // namespace morvik::archiver

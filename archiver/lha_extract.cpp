@@ -34,6 +34,8 @@
 #include "archiver/macbinary.h"
 #include "archiver/member_name.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
+#include "base/temp_owner.h"
 
 namespace morvik::archiver {
 
@@ -347,7 +349,7 @@ std::string Refusal(const LHAFileHeader& h, const MemberHeader& m, const std::st
     if (!IsSafeBareName(name)) {
         return "has no usable file name";
     }
-    if (IsTemporaryName(name)) {
+    if (base::IsReservedForTemporaries(name)) {
         return "has a name that extraction keeps for its temporary files";
     }
     return {};
@@ -364,16 +366,17 @@ class Extraction {
           pending_limit_(PendingLimit()) {}
 
     ArchiveResult Run() {
-        base::UniqueFd fd(::open(archive_path_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid()) {
-            failures_.Archive(
-                ArchiveStatus::kBadArchive,
-                archive_path_ + ": cannot open the archive (" + base::ErrnoText(errno) + ")");
-            return failures_.Result();
-        }
-        if (::fstat(fd.get(), &archive_stat_) != 0 || !S_ISREG(archive_stat_.st_mode)) {
+        base::UniqueFd fd;
+        const int opened = base::OpenRegularFile(archive_path_, O_RDONLY, fd, archive_stat_);
+        if (opened == base::kNotRegularFile) {
             failures_.Archive(ArchiveStatus::kBadArchive,
                               archive_path_ + ": this is not a regular file");
+            return failures_.Result();
+        }
+        if (opened != 0) {
+            failures_.Archive(
+                ArchiveStatus::kBadArchive,
+                archive_path_ + ": cannot open the archive (" + base::ErrnoText(opened) + ")");
             return failures_.Result();
         }
         base::UniqueFd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -384,6 +387,9 @@ class Extraction {
         }
         dir_fd_ = dir.get();
         total_ = static_cast<std::uint64_t>(archive_stat_.st_size);
+        // What an extraction killed earlier left in the directory goes first, so that nothing
+        // accumulates there.
+        base::RemoveStaleHiddenTemporariesOnce(directory_);
 
         Source source(fd.get(), total_);
         for (std::uint64_t start = 0;;) {
@@ -459,7 +465,7 @@ class Extraction {
                     Shown(shown) + ": already exists in the folder and was not overwritten");
                 continue;
             }
-            ExtractMember(source, *h, shown, name, is_archive);
+            ExtractMember(source, *h, shown, name, MemberMode(m), is_archive);
         }
     }
 
@@ -477,10 +483,20 @@ class Extraction {
         return true;
     }
 
+    // The permission bits a member is written with, narrowed by the umask when it is created,
+    // as the reference LHA tools do: those stored with it, else the archive file's own (less
+    // the execute bits), so that what only its owner could read stays so. Never set-user-ID,
+    // set-group-ID or sticky: an archive from anywhere must not make a program that runs as
+    // the person who extracted it.
+    mode_t MemberMode(const MemberHeader& m) const {
+        return m.unix_mode ? static_cast<mode_t>(*m.unix_mode & 0777)
+                           : static_cast<mode_t>(archive_stat_.st_mode & 0666);
+    }
+
     void ExtractMember(Source& source, const LHAFileHeader& h, const std::string& shown,
-                       const std::string& name, bool is_archive) {
-        auto out = std::make_unique<ExtractedFile>(dir_fd_, name);
-        if (const int e = out->Open(); e != 0) {
+                       const std::string& name, mode_t mode, bool is_archive) {
+        auto out = std::make_unique<ExtractedFile>(dir_fd_, directory_, name);
+        if (const int e = out->Open(mode); e != 0) {
             WriteFailed(name, e);
             return;
         }
@@ -788,22 +804,44 @@ class Extraction {
             deferred_.reset();
             return;
         }
-        if (::unlink(archive_path_.c_str()) != 0) {
-            failures_.Archive(
-                ArchiveStatus::kWriteFailed,
-                archive_path_ + ": cannot remove the archive (" + base::ErrnoText(errno) + ")");
-            deferred_.reset();
+        if (deferred_ && !NameDeferred()) {
             return;
         }
-        SyncDirectoryOf(archive_path_);
-        if (deferred_) {
-            if (const int e = deferred_->Name(); e != 0) {
-                WriteFailed(deferred_->name(), e);
-            } else {
-                ::fsync(dir_fd_);
+        // The archive may still have this name (another link to it than the member took).
+        if (::stat(archive_path_.c_str(), &now) == 0 && now.st_dev == archive_stat_.st_dev &&
+            now.st_ino == archive_stat_.st_ino) {
+            if (::unlink(archive_path_.c_str()) != 0) {
+                failures_.Archive(
+                    ArchiveStatus::kWriteFailed,
+                    archive_path_ + ": cannot remove the archive (" + base::ErrnoText(errno) + ")");
+                return;
             }
-            deferred_.reset();
+            SyncDirectoryOf(archive_path_);
         }
+    }
+
+    // The member named like the archive takes the archive's place in one rename, never after
+    // the archive has gone: should naming fail or the process be killed, the archive stays,
+    // and with it the member. False when it failed (and was reported).
+    bool NameDeferred() {
+        std::unique_ptr<ExtractedFile> member = std::move(deferred_);
+        struct stat there {};
+        if (::fstatat(dir_fd_, member->name().c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+            there.st_dev != archive_stat_.st_dev || there.st_ino != archive_stat_.st_ino) {
+            failures_.Archive(ArchiveStatus::kWriteFailed,
+                              archive_path_ + ": the archive was replaced meanwhile; it stays");
+            return false;
+        }
+        if (const int e = member->NameReplacing(); e != 0) {
+            WriteFailed(member->name(), e);
+            return false;
+        }
+        if (::fsync(dir_fd_) != 0) {
+            failures_.Archive(
+                ArchiveStatus::kWriteFailed,
+                directory_ + ": cannot flush the folder (" + base::ErrnoText(errno) + ")");
+        }
+        return true;
     }
 
     static void SyncDirectoryOf(const std::string& path) {

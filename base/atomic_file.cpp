@@ -21,6 +21,8 @@ std::string ProcFdPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+}  // namespace
+
 std::string InDirectory(const std::string& directory, const std::string& name) {
     if (directory.empty()) {
         return name;
@@ -28,11 +30,9 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Creates a hidden temporary of this process in dir_fd; its name goes to name. The name is
-// registered for removal before the file exists, so that a signal never leaves it behind.
-int CreateHidden(int dir_fd, const std::string& directory, mode_t mode, std::string& name,
-                 UniqueFd& fd) {
-    RemoveStaleTemporaries(directory.empty() ? "." : directory, kHiddenTempPrefix);
+int CreateHiddenTemporary(int dir_fd, const std::string& directory, mode_t mode, std::string& name,
+                          UniqueFd& fd) {
+    RemoveStaleHiddenTemporariesOnce(directory);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         const std::string candidate = NewTemporaryName(kHiddenTempPrefix);
         const std::string full = InDirectory(directory, candidate);
@@ -52,8 +52,6 @@ int CreateHidden(int dir_fd, const std::string& directory, mode_t mode, std::str
     }
     return EEXIST;
 }
-
-}  // namespace
 
 int RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) {
     if (::renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -80,6 +78,9 @@ int NewFile::Open(const std::string& directory, mode_t mode) {
         return errno;
     }
     dir_fd_.Reset(dir_fd);
+    // Whatever a killed run left here goes before this run adds to it, also when this run's
+    // own file needs no name.
+    RemoveStaleHiddenTemporariesOnce(directory_);
     // An unnamed file needs /proc to be linked in later by an unprivileged process.
     if (::access("/proc/self/fd", X_OK) == 0) {
         const int fd = ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -91,7 +92,7 @@ int NewFile::Open(const std::string& directory, mode_t mode) {
             return errno;
         }
     }
-    return CreateHidden(dir_fd, directory_, mode, temp_name_, fd_);
+    return CreateHiddenTemporary(dir_fd, directory_, mode, temp_name_, fd_);
 }
 
 int NewFile::Link(const std::string& name) {
@@ -147,7 +148,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     }
     std::string temp_name;
     UniqueFd fd;
-    if (const int error = CreateHidden(dir_fd.get(), directory, kPrivateMode, temp_name, fd);
+    if (const int error =
+            CreateHiddenTemporary(dir_fd.get(), directory, kPrivateMode, temp_name, fd);
         error != 0) {
         errno = error;
         return false;

@@ -49,6 +49,17 @@ class NewFile {
     bool linked_ = false;
 };
 
+// Creates a hidden temporary of this process (temp_owner.h), opened for writing, in dir_fd,
+// which is directory ("" for the current one); its bare name goes to name. The name is
+// registered for removal on a signal (cleanup_registry.h) before the file exists, so that a
+// signal never leaves it behind; whoever renames or removes it unregisters it
+// (UnregisterFromCleanup with InDirectory(directory, name)). 0, or an errno value.
+int CreateHiddenTemporary(int dir_fd, const std::string& directory, mode_t mode, std::string& name,
+                          UniqueFd& fd);
+
+// directory ("" for the current one) and a bare name in it, as one path.
+std::string InDirectory(const std::string& directory, const std::string& name);
+
 // Renames from to to, both relative to dir_fd (or AT_FDCWD), never over an existing file:
 // RENAME_NOREPLACE, or where the file system has none, a link and the removal of from. 0, or
 // an errno value (EEXIST when to exists).

@@ -60,6 +60,11 @@ bool RepeatWrite(const void* data, std::size_t n, WriteOp op) {
             }
             return false;
         }
+        if (put == 0) {
+            // No progress and no error (some FUSE file systems): retrying would loop forever.
+            errno = EIO;
+            return false;
+        }
         done += static_cast<std::size_t>(put);
     }
     return true;

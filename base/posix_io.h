@@ -44,7 +44,8 @@ class UniqueFd {
 ssize_t ReadFully(int fd, void* buffer, std::size_t n);
 ssize_t PreadFully(int fd, void* buffer, std::size_t n, std::uint64_t offset);
 
-// Writes all n bytes; false with errno set on failure (a full disk gives ENOSPC).
+// Writes all n bytes; false with errno set on failure (a full disk gives ENOSPC, a write that
+// takes nothing and reports no error EIO).
 bool WriteAll(int fd, const void* data, std::size_t n);
 bool PwriteAll(int fd, const void* data, std::size_t n, std::uint64_t offset);
 

@@ -10,7 +10,10 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
 namespace morvik::base {
 
@@ -94,26 +97,40 @@ bool IsStaleTemporaryName(std::string_view name, std::string_view prefix) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix) {
+bool IsReservedForTemporaries(std::string_view name) {
+    return name.starts_with(kHiddenTempPrefix);
+}
+
+int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix,
+                           TemporaryKind kind) {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) {
         return 0;
     }
     int removed = 0;
     const int dir_fd = ::dirfd(dir);
+    struct stat here {};
+    if (::fstat(dir_fd, &here) != 0) {
+        ::closedir(dir);
+        return 0;
+    }
+    const bool files = kind != TemporaryKind::kDirectory;
+    const bool directories = kind != TemporaryKind::kFile;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (!IsStaleTemporaryName(name, prefix)) {
             continue;
         }
+        // A temporary is made in its directory, so it is on the same file system; something
+        // mounted there, or a file with a second name elsewhere, was not made by us.
         struct stat st {};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            st.st_uid != ::geteuid()) {
+            st.st_uid != ::geteuid() || st.st_dev != here.st_dev) {
             continue;
         }
-        if (S_ISREG(st.st_mode)) {
+        if (files && S_ISREG(st.st_mode) && st.st_nlink == 1) {
             removed += ::unlinkat(dir_fd, entry->d_name, 0) == 0 ? 1 : 0;
-        } else if (S_ISDIR(st.st_mode)) {
+        } else if (directories && S_ISDIR(st.st_mode)) {
             std::error_code error;
             std::filesystem::remove_all(std::filesystem::path(directory) / name, error);
             removed += error ? 0 : 1;
@@ -121,6 +138,42 @@ int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix
     }
     ::closedir(dir);
     return removed;
+}
+
+namespace {
+
+struct CleanedDirectories {
+    std::mutex mutex;
+    std::set<std::pair<dev_t, ino_t>> cleaned;
+};
+
+CleanedDirectories& Cleaned() {
+    static auto* cleaned = new CleanedDirectories;  // never destroyed: used up to the end
+    return *cleaned;
+}
+
+}  // namespace
+
+void RemoveStaleHiddenTemporariesOnce(const std::string& directory) {
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return;
+    }
+    CleanedDirectories& cleaned = Cleaned();
+    {
+        const std::lock_guard lock(cleaned.mutex);
+        if (!cleaned.cleaned.emplace(st.st_dev, st.st_ino).second) {
+            return;
+        }
+    }
+    RemoveStaleTemporaries(path, kHiddenTempPrefix, TemporaryKind::kFile);
+}
+
+void ForgetCleanedDirectories() {
+    CleanedDirectories& cleaned = Cleaned();
+    const std::lock_guard lock(cleaned.mutex);
+    cleaned.cleaned.clear();
 }
 
 }  // namespace morvik::base

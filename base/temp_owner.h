@@ -23,9 +23,30 @@ std::string NewTemporaryName(std::string_view prefix);
 // that no longer exists. A process that exists but belongs to someone else counts as alive.
 bool IsStaleTemporaryName(std::string_view name, std::string_view prefix);
 
-// Removes from directory every file or directory (with its content) that is the current
-// user's and whose name IsStaleTemporaryName accepts; symbolic links are never followed.
+// Whether a file of this name could be taken for a hidden temporary: every name that starts
+// with kHiddenTempPrefix is kept for them. Nothing the program restores or extracts gets such
+// a name, so that a later run's cleanup can never take a person's file for one.
+bool IsReservedForTemporaries(std::string_view name);
+
+// What a prefix's temporaries are: hidden temporaries are files, private directories are
+// directories; an entry of the other kind is not ours, whatever its name.
+enum class TemporaryKind { kFile, kDirectory, kEither };
+
+// Removes from directory every entry of that kind (a directory with its content) that is the
+// current user's, lies on the directory's own file system, and whose name IsStaleTemporaryName
+// accepts; a file must have no other name (one link), and symbolic links are never followed.
 // What cannot be removed is left for a later run. Returns how many entries went.
-int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix);
+int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix,
+                           TemporaryKind kind = TemporaryKind::kEither);
+
+// Removes the stale hidden temporaries (files of kHiddenTempPrefix) from directory the first
+// time that this process writes into it since the last ForgetCleanedDirectories, so that a
+// batch of many files into one directory reads it once. Every output, extraction and new
+// archive calls it for its directory.
+void RemoveStaleHiddenTemporariesOnce(const std::string& directory);
+
+// Makes the next write into each directory clean it again; a command run starts with it, so
+// that a long-running program cleans what other programs left meanwhile.
+void ForgetCleanedDirectories();
 
 }  // namespace morvik::base

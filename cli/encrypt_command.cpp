@@ -103,7 +103,14 @@ int RunEncrypt(CliContext& context) {
     }
     files::LhaArchiverPort archiver;
     files::FileCommands commands({ui, archiver, context.profile, "", context.stop});
-    return commands.EncryptBatch(request, arguments->operands).all_done() ? kExitOk : kExitFailed;
+    const bool all_done = commands.EncryptBatch(request, arguments->operands).all_done();
+    try {
+        temp_dir.Remove();
+    } catch (const files::FileError& error) {
+        ui.FileErrorNotice(error.path(), error.reason());
+        return kExitFailed;
+    }
+    return all_done ? kExitOk : kExitFailed;
 }
 
 }  // namespace morvik::cli

@@ -19,6 +19,21 @@ PrivateTempDir::~PrivateTempDir() {
     }
 }
 
+void PrivateTempDir::Remove() {
+    if (path_.empty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    const std::string path = path_;
+    base::UnregisterFromCleanup(path_);
+    path_.clear();
+    if (error) {
+        // What stays is removed by the next start, once this process has gone.
+        throw files::FileError(path, error.message());
+    }
+}
+
 const std::string& PrivateTempDir::Path() {
     if (path_.empty()) {
         std::error_code error;
@@ -41,7 +56,9 @@ const std::string& PrivateTempDir::Path() {
 int RemoveStalePrivateTempDirs() {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    return error ? 0 : base::RemoveStaleTemporaries(base.string(), kPrivateTempDirPrefix);
+    return error ? 0
+                 : base::RemoveStaleTemporaries(base.string(), kPrivateTempDirPrefix,
+                                                base::TemporaryKind::kDirectory);
 }
 
 }  // namespace morvik::cli

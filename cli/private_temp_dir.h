@@ -22,6 +22,10 @@ class PrivateTempDir {
     // The directory, made now if it does not exist yet. Throws FileError when it cannot be.
     const std::string& Path();
 
+    // Removes the directory with what it holds, if it was made. Throws FileError when it, or
+    // something in it, cannot be removed: an archive left there is reported, not ignored.
+    void Remove();
+
   private:
     std::string path_;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/temp_owner.h"
 #include "files/file_commands.h"
 #include "files/restore_step.h"
 #include "files/temp_archive.h"
@@ -67,7 +68,10 @@ class CommandRun {
           owner_code(session.owner_code),
           stop(session.stop),
           buffer_size(session.buffer_size),
-          wait(ui) {}
+          wait(ui) {
+        // Each run cleans the directories it writes into of what killed runs left there.
+        base::ForgetCleanedDirectories();
+    }
 
     // Throws Stopped when a stop was asked for.
     void CheckStop() const { ThrowIfStopped(stop); }

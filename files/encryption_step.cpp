@@ -39,7 +39,8 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     do {
         // A file that appears between the check and the creation sends us to the next name.
         MakeUniqueOutputName(result.output_path, ui);
-    } while (!output.Create(result.output_path));
+        // Whoever may not read the input may not read it encrypted: the code is handed around.
+    } while (!output.Create(result.output_path, input.permissions()));
 
     ui.SetStatus(args.status_text);
     wait.Begin();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/regular_file.h"
 #include "files/file_error.h"
 #include "keys/name_field.h"
 
@@ -19,12 +20,16 @@ namespace {
 // Reads up to N bytes from the start of the file; how many came is returned with them.
 template <std::size_t N>
 std::pair<std::array<std::uint8_t, N>, std::size_t> ReadStart(const std::string& path) {
-    const int fd =
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-    if (fd < 0) {
-        throw FileError(path, errno);
-    }
     std::array<std::uint8_t, N> bytes{};
+    base::UniqueFd opened;
+    struct stat st {};
+    if (const int error = base::OpenRegularFile(path, O_RDONLY, opened, st); error != 0) {
+        if (error == base::kNotRegularFile) {
+            return {bytes, 0};  // nothing that is no regular file starts like a file of ours
+        }
+        throw FileError(path, error);
+    }
+    const int fd = opened.get();
     std::size_t got = 0;
     while (got < N) {
         const ssize_t n = ::read(fd, bytes.data() + got, N - got);
@@ -32,16 +37,13 @@ std::pair<std::array<std::uint8_t, N>, std::size_t> ReadStart(const std::string&
             continue;
         }
         if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw FileError(path, error);
+            throw FileError(path, errno);
         }
         if (n == 0) {
             break;
         }
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return {bytes, got};
 }
 

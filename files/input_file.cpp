@@ -6,38 +6,23 @@
 
 #include <cerrno>
 
+#include "base/regular_file.h"
 #include "files/file_error.h"
 
 namespace morvik::files {
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-    // Opening a device can do something by itself (a tape rewinds, a watchdog starts), so
-    // what is plainly no regular file is refused before it is opened.
+    base::UniqueFd fd;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st);
+    if (opened == base::kNotRegularFile) {
         throw NotRegularFileError(path);
     }
-    // Without O_NONBLOCK, opening a FIFO waits for a writer. What counts is the descriptor
-    // that is read: the path may have been replaced since the check above.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-        throw FileError(path, errno);
+    if (opened != 0) {
+        throw FileError(path, opened);
     }
-    if (::fstat(fd_, &st) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw FileError(path, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        throw NotRegularFileError(path);
-    }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw FileError(path, error);
-    }
+    fd_ = fd.Release();
+    mode_ = st.st_mode & 07777;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

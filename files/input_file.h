@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -17,12 +19,15 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     int fd() const { return fd_; }
+    // The file's permission bits as it was opened, for an output made from it.
+    mode_t permissions() const { return mode_ & 0777; }
     // The file's size in bytes; throws FileError when it cannot be found.
     std::uint64_t Size() const;
 
   private:
     std::string path_;
     int fd_ = -1;
+    mode_t mode_ = 0;
 };
 
 }  // namespace morvik::files

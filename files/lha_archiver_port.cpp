@@ -10,9 +10,6 @@ archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const s
 archiver::ArchiveResult LhaArchiverPort::ExtractAndRemove(const std::string& archive,
                                                           const std::string& directory,
                                                           const archiver::Progress& progress) {
-    // What an extraction killed earlier left in the directory goes first, so that nothing
-    // accumulates there.
-    archiver::RemoveStaleTemporaries(directory);
     // The archiver removes the archive itself, once every member is durable and before it
     // names a member that bears the archive's own name.
     return archiver::ExtractAll(archive, directory, progress, {.remove_archive = true});

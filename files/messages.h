@@ -44,6 +44,10 @@ inline constexpr std::string_view kExtractionFailed = "%1の解凍に失敗し�
 inline constexpr std::string_view kWriteFailed = "ファイル書き込み中にエラーが発生しました。";
 inline constexpr std::string_view kCannotRestoreWithPassword =
     "指定されたパスワードで復元することができません。";
+// %1: the encrypted file, whose stored name names no file that could be made ("", ".", "..",
+// a name ending in a separator, one holding a zero byte, or one kept for temporaries).
+inline constexpr std::string_view kStoredNameUnusable =
+    "格納されているファイル名は使用できません。\n\"%1\"の復元はキャンセルされます。";
 // %1: the output path.
 inline constexpr std::string_view kRestoreTargetExists =
     "復元するファイルと同名のファイルが存在します。\n\"%1\"の復元はキャンセルされます。";

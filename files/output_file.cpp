@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/regular_file.h"
 #include "files/file_error.h"
 
 namespace morvik::files {
@@ -24,13 +25,13 @@ std::string NamePart(const std::string& path) {
 
 }  // namespace
 
-bool OutputFile::Create(const std::string& path) {
+bool OutputFile::Create(const std::string& path, mode_t mode) {
     Discard();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         return false;
     }
-    if (const int error = file_.Open(DirectoryPart(path)); error != 0) {
+    if (const int error = file_.Open(DirectoryPart(path), mode); error != 0) {
         throw FileError(path, error);
     }
     path_ = path;
@@ -65,15 +66,19 @@ void OutputFile::Discard() {
 }
 
 void SyncToStableStorage(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        throw FileError(path, error);
+    // The name may have been given to something else meanwhile, a FIFO for instance.
+    base::UniqueFd fd;
+    struct stat st {};
+    const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st);
+    if (opened == base::kNotRegularFile) {
+        throw NotRegularFileError(path);
     }
-    ::close(fd);
+    if (opened != 0) {
+        throw FileError(path, opened);
+    }
+    if (::fsync(fd.get()) != 0) {
+        throw FileError(path, errno);
+    }
     const std::size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "base/atomic_file.h"
@@ -12,9 +14,10 @@ namespace morvik::files {
 // failure leaves nothing under the name; destroying an output that was not kept removes it.
 class OutputFile {
   public:
-    // Prepares an output named path. false when something of that name exists (nothing is
-    // created then); any other failure throws FileError.
-    bool Create(const std::string& path);
+    // Prepares an output named path, with the permission bits mode narrowed by the umask (as
+    // cp and gzip give an output its source's). false when something of that name exists
+    // (nothing is created then); any other failure throws FileError.
+    bool Create(const std::string& path, mode_t mode = 0666);
 
     int fd() const { return file_.fd(); }
     // The name the file gets when it is kept.

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "base/name_text.h"
+#include "base/temp_owner.h"
 #include "files/block_schedule.h"
 #include "files/encrypted_header.h"
 #include "files/file_tests.h"
@@ -69,15 +70,19 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
     const std::string& directory = args.directory.empty() ? args.current_directory : args.directory;
     result.output_path = args.directory.empty() ? name : JoinPath(args.directory, name);
     result.output_file = JoinPath(directory, name);
-    // An empty name, "." or ".." would name the directory itself or its parent. A zero byte,
-    // which only a damaged or foreign header holds, would cut the name short: the file would
-    // be created under another name than the one shown.
+    // An empty name (also what a name ending in a separator leaves), "." or ".." would name
+    // the directory itself or its parent. A zero byte, which only a damaged or foreign header
+    // holds, would cut the name short: the file would be created under another name than the
+    // one shown. A name kept for temporaries could be taken for one and removed by a later run.
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos ||
-        PathExists(result.output_file)) {
+        base::IsReservedForTemporaries(name)) {
+        return refuse(FormatMessage(kStoredNameUnusable, {args.item_path}));
+    }
+    if (PathExists(result.output_file)) {
         return refuse(SameNameNotice(result.output_path));
     }
     OutputFile output;
-    if (!output.Create(result.output_file)) {
+    if (!output.Create(result.output_file, input.permissions())) {
         return refuse(SameNameNotice(result.output_path));
     }
 

@@ -1,14 +1,18 @@
 #include "settings/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/posix_io.h"
+#include "base/regular_file.h"
 
 namespace morvik::settings {
 
@@ -81,8 +85,8 @@ struct Content {
     bool crlf = false;  // the file ends its lines with "\r\n"
 };
 
-// Reads the whole file. Opened without blocking, so that a FIFO put in the file's place
-// cannot hang the program, and read only when it is a regular file.
+// Reads the whole file, only when it is a regular file: a FIFO put in the file's place
+// cannot hang the program.
 struct Loaded {
     ReadResult::Status status = ReadResult::Status::kMissing;
     Content content;
@@ -91,23 +95,15 @@ struct Loaded {
 
 Loaded Load(const std::string& path) {
     Loaded loaded;
-    const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno != ENOENT) {
-            loaded.status = ReadResult::Status::kFailed;
-            loaded.reason = base::ErrnoText(errno);
-        }
-        return loaded;
-    }
+    base::UniqueFd fd;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        loaded.status = ReadResult::Status::kFailed;
-        loaded.reason = base::ErrnoText(errno);
-        return loaded;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        loaded.status = ReadResult::Status::kFailed;
-        loaded.reason = S_ISDIR(st.st_mode) ? base::ErrnoText(EISDIR) : "not a regular file";
+    if (const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st); opened != 0) {
+        if (opened != ENOENT) {
+            loaded.status = ReadResult::Status::kFailed;
+            loaded.reason = opened != base::kNotRegularFile ? base::ErrnoText(opened)
+                            : S_ISDIR(st.st_mode)           ? base::ErrnoText(EISDIR)
+                                                            : "not a regular file";
+        }
         return loaded;
     }
     std::string data;
@@ -189,10 +185,92 @@ WriteResult Failure(int error_number) {
     return WriteResult{false, base::ErrnoText(error_number)};
 }
 
+// The file a settings path stands for: a symbolic link (a settings file kept elsewhere, in a
+// dotfiles repository for instance) is followed, so that the write goes through it instead
+// of replacing the link by a regular file. A link that points nowhere yet gives the file to
+// create. False with errno set (ELOOP for a cycle).
+bool FollowLinks(const std::string& path, std::string& target) {
+    constexpr int kMostLinks = 40;  // as the kernel's own limit
+    target = path;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            return errno == ENOENT;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(n) >= link.size()) {
+            errno = ENAMETOOLONG;  // changed while being read
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = target.find_last_of('/');
+        target = link.front() == '/' || slash == std::string::npos
+                     ? link
+                     : target.substr(0, slash + 1) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Another writer of the same file (the other program, a second window) holds the lock only
+// for its own read and rename; waiting longer than this means something is stuck.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+
+// An advisory lock on "<settings file>.lock" beside the file, held from reading the old content
+// to renaming the new one into place, so that two writers cannot both start from the same old
+// content and lose the key the other wrote. The settings file itself cannot carry the lock:
+// each write replaces it. The lock file stays; removing it could let two writers lock two
+// different files.
+class SettingsLock {
+  public:
+    // 0, or an errno value (EWOULDBLOCK when another writer kept the lock too long).
+    int Take(const std::string& settings_path) {
+        fd_.Reset(::open((settings_path + ".lock").c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!fd_.valid()) {
+            return errno;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                return errno;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        return 0;
+    }
+
+  private:
+    base::UniqueFd fd_;  // closing it releases the lock
+};
+
+// A file that nobody may write (0444) is kept as it is: the rename would replace it behind the
+// person's back, whatever its mode says, and root passes every permission check.
+int RefuseReadOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return EACCES;
+    }
+    return 0;
+}
+
 WriteResult ReplaceFile(const std::string& path, const std::string& data) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) {
-        return Failure(errno);
+    if (const int error = RefuseReadOnly(path); error != 0) {
+        return Failure(error);
     }
     if (!base::ReplaceFileContents(path, data)) {
         return Failure(errno);
@@ -221,10 +299,24 @@ ReadResult ReadIniValue(const std::string& path, std::string_view section, std::
     return {};
 }
 
-WriteResult WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
-                          std::string_view value) {
+WriteResult WriteIniValue(const std::string& settings_path, std::string_view section,
+                          std::string_view key, std::string_view value) {
     if (HasLineEnd(section) || HasLineEnd(key) || HasLineEnd(value)) {
         return WriteResult{false, "the value holds a line end"};
+    }
+    std::string path;
+    if (!FollowLinks(settings_path, path)) {
+        return Failure(errno);
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && !MakeDirectories(path.substr(0, slash))) {
+        return Failure(errno);
+    }
+    SettingsLock lock;
+    if (const int error = lock.Take(path); error == EWOULDBLOCK) {
+        return WriteResult{false, "another program keeps the settings file locked"};
+    } else if (error != 0) {
+        return Failure(error);
     }
     Loaded loaded = Load(path);
     if (loaded.status == ReadResult::Status::kFailed) {

@@ -43,7 +43,11 @@ ReadResult ReadIniValue(const std::string& path, std::string_view section, std::
 // written to a temporary file in the same directory and renamed over the old one, so a
 // failure never leaves a half-written file. A section, key or value holding a line end is
 // refused (it would write lines of its own), and so is every write to a file that exists but
-// cannot be read: nothing is written then.
+// cannot be read, or that nobody may write (0444): nothing is written then. A path that is a
+// symbolic link is written through the link: the file it points to gets the new content.
+// Writers of one file, in this process or in others, take turns: each holds an advisory lock
+// on "<file>.lock" beside it from reading to renaming, so no write loses another's key; a write
+// that cannot have the lock within a few seconds fails and says so.
 WriteResult WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view value);
 

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "settings/ini_file.h"
@@ -11,8 +12,15 @@ namespace morvik::settings {
 
 namespace {
 
-// Strings come back in a 260-byte buffer: at most 259 characters.
-constexpr std::size_t kMaxStringLength = 259;
+// The longest string stored and read: a path the system can open (PATH_MAX includes the
+// terminating zero). A cut value would be another value, a cut PATH another directory: a
+// longer value is refused when written and read as missing.
+constexpr std::size_t kMaxStringLength = PATH_MAX - 1;
+
+WriteResult TooLong() {
+    return WriteResult{false,
+                       "the value is longer than " + std::to_string(kMaxStringLength) + " bytes"};
+}
 
 std::uint16_t LeadingDigits(std::string_view text) {
     std::uint16_t value = 0;
@@ -50,12 +58,10 @@ std::uint16_t Profile::GetProfileInt(std::string_view section, std::string_view 
 std::string Profile::GetProfileString(std::string_view section, std::string_view key,
                                       std::string_view default_value) const {
     ReadResult read = ReadIniValue(path_, section, key);
-    std::string value = read.status == ReadResult::Status::kFound ? std::move(read.value)
-                                                                  : std::string(default_value);
-    if (value.size() > kMaxStringLength) {
-        value.resize(kMaxStringLength);
+    if (read.status == ReadResult::Status::kFound && read.value.size() <= kMaxStringLength) {
+        return std::move(read.value);
     }
-    return value;
+    return std::string(default_value);
 }
 
 WriteResult Profile::WriteProfileInt(std::string_view section, std::string_view key,
@@ -65,6 +71,9 @@ WriteResult Profile::WriteProfileInt(std::string_view section, std::string_view 
 
 WriteResult Profile::WriteProfileString(std::string_view section, std::string_view key,
                                         std::string_view value) const {
+    if (value.size() > kMaxStringLength) {
+        return TooLong();
+    }
     return WriteIniValue(path_, section, key, value);
 }
 
@@ -89,12 +98,10 @@ StringRead Profile::Read(const StringSetting& setting) const {
     if (read.failed()) {
         return StringRead{false, {}, std::move(read.reason)};
     }
-    std::string value = read.status == ReadResult::Status::kFound
-                            ? std::move(read.value)
-                            : std::string(setting.default_value);
-    if (value.size() > kMaxStringLength) {
-        value.resize(kMaxStringLength);
-    }
+    std::string value =
+        read.status == ReadResult::Status::kFound && read.value.size() <= kMaxStringLength
+            ? std::move(read.value)
+            : std::string(setting.default_value);
     return StringRead{true, std::move(value), {}};
 }
 

@@ -36,12 +36,13 @@ class Profile {
     // default when the file, section or key is missing.
     std::uint16_t GetProfileInt(std::string_view section, std::string_view key,
                                 int default_value) const;
-    // The value, cut to 259 characters, or the default when missing.
+    // The value, or the default when missing or longer than a path can be (PATH_MAX - 1
+    // bytes): a cut value would be another one.
     std::string GetProfileString(std::string_view section, std::string_view key,
                                  std::string_view default_value) const;
     // Writes the value as signed 16-bit decimal text ("%d").
     WriteResult WriteProfileInt(std::string_view section, std::string_view key, int value) const;
-    // Refuses a text holding CR or LF.
+    // Refuses a text holding CR or LF, or longer than PATH_MAX - 1 bytes.
     WriteResult WriteProfileString(std::string_view section, std::string_view key,
                                    std::string_view value) const;
 
@@ -50,7 +51,7 @@ class Profile {
     std::string Get(const StringSetting& setting) const;
     WriteResult Write(const IntSetting& setting, int value) const;
     WriteResult Write(const StringSetting& setting, std::string_view value) const;
-    // The value (cut to 259 characters) or the default, or the reason the file cannot be read.
+    // The value or the default (as GetProfileString), or the reason the file cannot be read.
     StringRead Read(const StringSetting& setting) const;
 
   private:

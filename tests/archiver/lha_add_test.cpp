@@ -1,16 +1,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
+#include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 #include "base/posix_io.h"
+#include "base/temp_owner.h"
+#include "support/fault_injection.h"
 #include "support/file_size_limit.h"
 
 namespace morvik::archiver {
@@ -217,6 +226,65 @@ TEST(LhaAdd, FailuresLeaveTheArchiveAsItWas) {
     }
 }
 
+// Opens the FIFO at path for writing unless Done() comes first, so that a reader that blocked
+// in open() gets free again: a test that would hang fails instead.
+class FifoWatchdog {
+  public:
+    explicit FifoWatchdog(std::string path)
+        : path_(std::move(path)), thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (!done_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                  fired_ = true;
+                  base::UniqueFd writer(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+              }
+          }) {}
+    ~FifoWatchdog() { Done(); }
+
+    // True when the watched call blocked and had to be freed.
+    bool Done() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return fired_;
+    }
+
+  private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// A FIFO where the file to add or the archive should be is refused at once: opening it to
+// read must not wait for a writer that never comes.
+TEST(LhaAdd, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    WriteFileBytes(dir / "file.txt", ToBytes("data"));
+    {
+        FifoWatchdog watchdog(dir / "fifo");
+        const ArchiveResult r = AddFile(dir / "a.lzh", dir / "fifo");
+        EXPECT_FALSE(watchdog.Done()) << "the add waited for a writer";
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kBadInput)) << r.reason;
+        EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    }
+    {
+        FifoWatchdog watchdog(dir / "fifo");
+        const ArchiveResult r = ExtractAll(dir / "fifo", dir.path());
+        EXPECT_FALSE(watchdog.Done()) << "the extraction waited for a writer";
+        EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kBadArchive)) << r.reason;
+        EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    }
+    EXPECT_EQ(testing::ListDir(dir.path()), (std::vector<std::string>{"fifo", "file.txt"}));
+}
+
 TEST(LhaAdd, HandlesNamesAtTheFileSystemLimit) {
     TempDir dir;
     const std::string long_name = std::string(251, 'n') + ".txt";  // 255 bytes, NAME_MAX
@@ -389,6 +457,74 @@ TEST(LhaAdd, AStoppedAddMakesNoNewArchive) {
                          [](std::uint64_t, std::uint64_t) { throw StopRequested(); }),
                  StopRequested);
     EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"big.bin"});
+}
+
+// A close that fails after an archive was extended in place (a late write error, on a
+// network file system for instance) leaves the file in a state the layout cannot vouch for:
+// the add fails, and the next add reads the archive again. Run in a child whose close fails.
+TEST(LhaAdd, DISABLED_AFailedCloseAfterExtendingForgetsTheLayout) {
+    if (!morvik::testing::InFaultChild()) {
+        GTEST_SKIP() << "run with a fault by AFailedCloseAfterExtendingIsReportedAndForgotten";
+    }
+    TempDir dir;
+    WriteFileBytes(dir / "one.txt", ToBytes("first"));
+    WriteFileBytes(dir / "two.txt", ToBytes("second"));
+    WriteFileBytes(dir / "three.txt", ToBytes("third"));
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());  // in place: closed once
+    ASSERT_TRUE(RemembersALayout());
+    const ArchiveResult r = AddFile(dir / "a.lzh", dir / "three.txt");
+    EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kWriteFailed)) << r.reason;
+    EXPECT_NE(r.reason.find("cannot write the archive"), std::string::npos) << r.reason;
+    EXPECT_FALSE(RemembersALayout());
+}
+
+TEST(LhaAdd, AFailedCloseAfterExtendingIsReportedAndForgotten) {
+    const morvik::testing::TempDir report;
+    const auto child = morvik::testing::RunTestInChild(
+        "LhaAdd.DISABLED_AFailedCloseAfterExtendingForgetsTheLayout",
+        {.call = "close", .nth = 2, .path = "a.lzh"}, report / "report");
+    EXPECT_EQ(child.exit_code, 0) << child.out;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+    EXPECT_EQ(morvik::testing::InjectedFaults(report / "report"), 1);
+}
+
+// Makes a new archive in the folder named by MORVIK_ADD_DIR; run in a child that is killed
+// while it writes.
+TEST(LhaAdd, DISABLED_MakesANewArchiveInTheGivenFolder) {
+    if (!morvik::testing::InFaultChild()) {
+        GTEST_SKIP() << "run by AKilledAddLeavesATemporaryTheNextAddRemoves";
+    }
+    const std::string dir = std::getenv("MORVIK_ADD_DIR");
+    EXPECT_TRUE(AddFile(dir + "/a.lzh", dir + "/big.bin").ok());
+}
+
+// A kill while a new archive is written (the desktop program packs beside the chosen file)
+// leaves its temporary under a name that tells its owner, and the next add into that folder
+// removes it.
+TEST(LhaAdd, AKilledAddLeavesATemporaryTheNextAddRemoves) {
+    TempDir dir;
+    WriteFileBytes(dir / "big.bin", testing::RandomBytes(3u << 20, 9));
+    WriteFileBytes(dir / "small.txt", ToBytes("small"));
+    const morvik::testing::TempDir report;
+    const auto child =
+        morvik::testing::RunTestInChild("LhaAdd.DISABLED_MakesANewArchiveInTheGivenFolder",
+                                        {.call = "pwrite", .nth = 2, .path = "/.", .kill = true},
+                                        report / "report", {"MORVIK_ADD_DIR=" + dir.path()});
+    ASSERT_EQ(child.exit_code, 128 + SIGKILL) << child.out;
+    std::vector<std::string> left;
+    for (const std::string& name : testing::ListDir(dir.path())) {
+        if (name != "big.bin" && name != "small.txt") {
+            left.push_back(name);
+        }
+    }
+    ASSERT_EQ(left.size(), 1u) << "the killed add left no temporary";
+    EXPECT_TRUE(base::IsStaleTemporaryName(left[0], base::kHiddenTempPrefix)) << left[0];
+
+    base::ForgetCleanedDirectories();
+    ASSERT_TRUE(AddFile(dir / "other.lzh", dir / "small.txt").ok());
+    EXPECT_EQ(testing::ListDir(dir.path()),
+              (std::vector<std::string>{"big.bin", "other.lzh", "small.txt"}));
 }
 
 // What an add remembers of an archive must not outlive a change by another program, even one

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "archiver/archiver_test_support.h"
 #include "archiver/crc16.h"
 #include "archiver/extracted_file.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "base/temp_owner.h"
 #include "support/gone_process.h"
 
 namespace morvik::archiver {
@@ -161,6 +164,65 @@ TEST(LhaExtract, RefusesMembersThatCannotBeWrittenSafely) {
         EXPECT_EQ(ListDir(work.path()), (std::vector<std::string>{"a.lzh", "out"}));
         if (!c.must_not_exist.empty()) {
             EXPECT_FALSE(FileExists(work / c.must_not_exist));
+        }
+    }
+}
+
+// Sets the process's file-creation mask for one scope.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// Members get their stored Unix permissions narrowed by the umask, never a set-ID or sticky
+// bit; a member stored without them gets the archive file's own, so that what only the
+// archive's owner could read stays so. Also without unnamed files.
+TEST(LhaExtract, MembersGetTheirStoredPermissionsNarrowedByTheUmask) {
+    struct ModeCase {
+        const char* name;
+        std::optional<std::uint16_t> stored;
+        mode_t under_022;
+        mode_t under_077;
+    };
+    const ModeCase cases[] = {
+        {"program", 0100755, 0755, 0700},   {"private", 0100600, 0600, 0600},
+        {"setuid", 0104755, 0755, 0700},    {"setgid", 0102775, 0755, 0700},
+        {"sticky", 0101777, 0755, 0700},    {"read-only", 0100444, 0444, 0400},
+        {"no type bits", 0640, 0640, 0600}, {"not stored", std::nullopt, 0640, 0600},
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        TempDir work;
+        ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+        std::vector<testing::FixtureMember> members;
+        for (const ModeCase& c : cases) {
+            testing::FixtureMember m = Named(c.name);
+            if (c.stored) {
+                m = WithMode(m, *c.stored);
+            }
+            members.push_back(m);
+        }
+        Bytes archive;
+        for (const testing::FixtureMember& m : members) {
+            const Bytes one = testing::BuildMember(m);
+            archive.insert(archive.end(), one.begin(), one.end());
+        }
+        archive.push_back(0x00);
+        WriteFileBytes(work / "a.lzh", archive);
+        ASSERT_EQ(::chmod((work / "a.lzh").c_str(), 0640), 0);
+        const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+        ASSERT_TRUE(r.ok()) << r.reason;
+        for (const ModeCase& c : cases) {
+            struct stat st {};
+            ASSERT_EQ(::stat((work / ("out/" + std::string(c.name))).c_str(), &st), 0) << c.name;
+            EXPECT_EQ(st.st_mode & 07777, mask == 022 ? c.under_022 : c.under_077) << c.name;
         }
     }
 }
@@ -515,30 +577,61 @@ TEST(LhaExtract, ProgressThatThrowsLeavesNoMemberAndTheArchive) {
     }
 }
 
+// Only what provably is a hidden temporary of a process that is gone is removed: the name
+// carries this host, a gone pid and a random part, and the entry is a file of ours with no
+// other name. A file that a person owns under a name of the older form (".morvik-PID-N"), one
+// with a second link, a folder or a link of the temporaries' form all stay.
 TEST(LhaExtract, RemovesOnlyTheTemporariesOfProcessesThatAreGone) {
     TempDir dir;
     const pid_t dead = morvik::testing::GonePid();
-    const std::string stale = TemporaryName(dead, 3);
-    const std::string mine = TemporaryName(::getpid(), 1);
-    const std::string parents = TemporaryName(::getppid(), 2);
-    const std::vector<std::string> kept = {mine,
-                                           parents,
-                                           ".morvik-" + std::to_string(dead),
-                                           ".morvik-" + std::to_string(dead) + "-x",
-                                           ".morvik--1-2",
-                                           "morvik-" + std::to_string(dead) + "-1",
-                                           "file.txt"};
+    const std::string prefix(base::kHiddenTempPrefix);
+    const std::string tag = morvik::testing::OwnerTagWithPid(dead);
+    const std::string stale = prefix + tag + "0123456789ab";
+    const std::string linked = prefix + tag + "00000000000b";
+    const std::string folder = prefix + tag + "00000000000c";
+    const std::string symlink = prefix + tag + "00000000000d";
+    const std::vector<std::string> kept = {
+        base::NewTemporaryName(prefix),
+        prefix + morvik::testing::OwnerTagWithPid(::getppid()) + "0123456789ab",
+        prefix + "elsewhere.example-" + std::to_string(dead) + "-0123456789ab",
+        ".morvik-" + std::to_string(dead) + "-3",
+        ".morvik-" + std::to_string(dead),
+        ".morvik--1-2",
+        "morvik-" + std::to_string(dead) + "-1",
+        "file.txt",
+        linked,
+        "second-name",
+        folder,
+        symlink};
     WriteFileBytes(dir / stale, ToBytes("left by a killed run"));
     for (const std::string& name : kept) {
-        WriteFileBytes(dir / name, ToBytes("keep"));
+        if (name != folder && name != symlink && name != "second-name") {
+            WriteFileBytes(dir / name, ToBytes("keep"));
+        }
     }
-    const std::string stale_folder = TemporaryName(dead, 4);
-    ASSERT_EQ(::mkdir((dir / stale_folder).c_str(), 0755), 0);
+    ASSERT_EQ(::link((dir / linked).c_str(), (dir / "second-name").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("file.txt", (dir / symlink).c_str()), 0);
     RemoveStaleTemporaries(dir.path());
     std::vector<std::string> expected = kept;
-    expected.push_back(stale_folder);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDir(dir.path()), expected);
+}
+
+// Extracting cleans the directory of what a killed run left there, and a member may not take
+// a name of the temporaries' form, which a later cleanup could take for one.
+TEST(LhaExtract, CleansTheDirectoryAndKeepsTheTemporariesNamesFree) {
+    TempDir work;
+    ASSERT_EQ(::mkdir((work / "out").c_str(), 0755), 0);
+    const std::string stale = std::string(base::kHiddenTempPrefix) +
+                              morvik::testing::OwnerTagWithPid(morvik::testing::GonePid()) +
+                              "0123456789ab";
+    WriteFileBytes(work / ("out/" + stale), ToBytes("left by a killed run"));
+    WriteFileBytes(work / "a.lzh", testing::BuildArchive({Named("first.txt"), Named(stale)}));
+    const ArchiveResult r = ExtractAll(work / "a.lzh", work / "out");
+    EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kNotAllWritten)) << r.reason;
+    EXPECT_NE(r.reason.find("temporary"), std::string::npos) << r.reason;
+    EXPECT_EQ(ListDir(work / "out"), std::vector<std::string>{"first.txt"});
 }
 
 }  // namespace

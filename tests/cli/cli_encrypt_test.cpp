@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cli/cli_fixture.h"
 #include "files/encrypted_header.h"
@@ -162,7 +163,9 @@ TEST_F(CliEncrypt, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
         EXPECT_NE(result.err.find("vembra-cli encrypt:"), std::string::npos) << result.err;
     }
-    EXPECT_EQ(Listing("."), (std::vector<std::string>{"in", "out", "r", "vembra.ini"}));
+    // The settings' lock file is the fixture's, from registering the owner.
+    EXPECT_EQ(Listing("."),
+              (std::vector<std::string>{"in", "out", "r", "vembra.ini", "vembra.ini.lock"}));
     EXPECT_TRUE(Listing("out").empty());
 }
 
@@ -206,6 +209,55 @@ TEST_F(CliEncrypt, AnUnreadableSettingsFileIsReportedAsSuch) {
         EXPECT_EQ(result.err.find(files::kNoOwnerCode), std::string::npos) << result.err;
         EXPECT_TRUE(Listing("out").empty());
     }
+}
+
+// The code is handed around, so an encrypted file must be no easier to read than its source:
+// outputs get the source's permission bits narrowed by the umask, as cp and gzip give them,
+// through packing and extraction too. The tests run under umask 022.
+TEST_F(CliEncrypt, OutputsKeepTheirSourcesPermissions) {
+    auto mode_of = [this](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat((*this / name).c_str(), &st), 0) << name;
+        return st.st_mode & 07777;
+    };
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}, mode_t{0666}}) {
+        SCOPED_TRACE(mode);
+        for (const char* folder : {"out", "r", "packed", "extracted"}) {
+            std::filesystem::remove_all(*this / folder);
+            std::filesystem::create_directory(*this / folder);
+        }
+        WriteFile(*this / "in/secret.txt", "only for me");
+        ASSERT_EQ(::chmod((*this / "in/secret.txt").c_str(), mode), 0);
+        const mode_t expected = mode & ~mode_t{022};
+
+        ASSERT_EQ(Cli({"encrypt", "--self", "--out-dir", "out", "in/secret.txt"}).exit_code, 0);
+        EXPECT_EQ(mode_of("out/secret.AN"), expected);
+        ASSERT_EQ(Restore({"--out-dir", "r", "out/secret.AN"}).exit_code, 0);
+        EXPECT_EQ(mode_of("r/secret.txt"), expected);
+
+        ASSERT_EQ(Cli({"encrypt", "--self", "--compress", "--out-dir", "packed", "in/secret.txt"})
+                      .exit_code,
+                  0);
+        EXPECT_EQ(mode_of("packed/secret.AN"), expected);
+        ASSERT_EQ(Restore({"--extract", "--out-dir", "extracted", "packed/secret.AN"}).exit_code,
+                  0);
+        EXPECT_EQ(mode_of("extracted/secret.txt"), expected & 0666);
+    }
+}
+
+// One archive for several files may be read by no one whom one of them denies.
+TEST_F(CliEncrypt, OneArchiveForAllIsAsPrivateAsItsMostPrivateFile) {
+    WriteFile(*this / "in/open.txt", "for everyone");
+    WriteFile(*this / "in/secret.txt", "only for me");
+    ASSERT_EQ(::chmod((*this / "in/open.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((*this / "in/secret.txt").c_str(), 0600), 0);
+    ASSERT_EQ(Cli({"encrypt", "--self", "--compress-all", "ALL.LZH", "--out-dir", "out",
+                   "in/open.txt", "in/secret.txt"})
+                  .exit_code,
+              0);
+    struct stat st {};
+    ASSERT_EQ(::stat((*this / "out/ALL.AN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

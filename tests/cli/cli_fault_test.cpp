@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "archiver/lha_archiver.h"
 #include "base/temp_owner.h"
 #include "cli/cli_fixture.h"
 #include "files/file_tests.h"
@@ -94,7 +96,14 @@ TEST_F(CliFault, AFailingOutputIsReportedAndLeavesNoFileUnderItsName) {
         {"a full disk",
          {.call = "write", .nth = 2, .all = true, .error = ENOSPC, .path = "/out/"},
          kWriteFailed},
+        // Some FUSE file systems answer a write with 0 and no error, forever.
+        {"a write that takes nothing",
+         {.call = "write", .nth = 3, .all = true, .path = "/out/", .zero = true},
+         kWriteFailed},
         {"the tag's pwrite", {.call = "pwrite", .path = "/out/"}, kWriteFailed},
+        {"a pwrite that takes nothing",
+         {.call = "pwrite", .all = true, .path = "/out/", .zero = true},
+         kWriteFailed},
         {"close", {.call = "close", .path = "/out/"}, kWriteFailed},
         {"naming", {.call = "linkat", .path = "f.AN"}, kWriteFailed},
         {"write, no O_TMPFILE",
@@ -183,6 +192,22 @@ TEST_F(CliFault, AFailingTemporaryArchiveEndsThatFileAndIsRemoved) {
     }
 }
 
+// The private folder of the archives that were packed to be encrypted cannot be removed at
+// the end: that is said, and the exit status says the run did not end cleanly.
+TEST_F(CliFault, APrivateFolderThatCannotBeRemovedIsReported) {
+    const auto result =
+        RunEncrypt({.call = "unlinkat", .all = true, .error = EBUSY, .path = "vembra-cli-"},
+                   /*compress=*/true);
+    EXPECT_GE(Injected(), 1) << "the fault was never met";
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("vembra-cli-"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(std::strerror(EBUSY)), std::string::npos) << result.err;
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"f.AN"});
+    // The next start removes it, once its process has gone.
+    EXPECT_EQ(Run({"--help"}, Fault{}).exit_code, 0);
+    EXPECT_TRUE(Listing("tmp").empty());
+}
+
 TEST_F(CliFault, AFailingSettingsWriteKeepsTheOldFile) {
     const std::string before = ReadFile(*this / "vembra.ini");
     const FaultCase cases[] = {
@@ -255,6 +280,64 @@ TEST_F(CliFault, AFolderThatCannotBeFlushedAfterExtractionKeepsTheArchive) {
     EXPECT_EQ(restored.exit_code, 1);
     EXPECT_NE(restored.err.find("cannot flush the folder"), std::string::npos) << restored.err;
     EXPECT_TRUE(files::IsLhaArchive(*this / "r/f.LZH"));
+}
+
+// A restored a.LZH that holds a member a.LZH: the member can only take the archive's place.
+// Whatever fails while it does, or wherever the run is killed, the name holds the archive or
+// the member, never neither; a later run in the folder removes what the kill left.
+TEST_F(CliFault, AMemberNamedLikeItsArchiveNeverLeavesNeither) {
+    const std::string member = "the member, which is no archive";
+    std::filesystem::create_directory(*this / "pack");
+    WriteFile(*this / "pack/a.LZH", member);
+    ASSERT_TRUE(archiver::AddFile(*this / "in/a.LZH", *this / "pack/a.LZH").ok());
+    const std::string archive = ReadFile(*this / "in/a.LZH");
+    ASSERT_EQ(Cli({"encrypt", "--self", "--out-dir", "out", "in/a.LZH"}).exit_code, 0);
+
+    struct NamingCase {
+        const char* label;
+        Fault fault;
+        bool met;  // whether the fault lies on the path the extraction takes
+    };
+    const NamingCase cases[] = {
+        // The restore itself names r/a.LZH by the first link; a second one would be the
+        // member's, after the archive had gone.
+        {"a second link to a.LZH",
+         {.call = "linkat", .nth = 2, .error = ENOSPC, .path = "a.LZH"},
+         false},
+        {"the member's link beside the archive",
+         {.call = "linkat", .error = ENOSPC, .path = base::kHiddenTempPrefix.data()},
+         true},
+        {"the rename over the archive", {.call = "renameat", .path = "a.LZH"}, true},
+        {"without O_TMPFILE, the rename over the archive",
+         {.call = "renameat", .path = "a.LZH", .no_tmpfile = true},
+         true},
+    };
+    for (const bool kill : {false, true}) {
+        for (const NamingCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (kill ? ", killed there" : ", failing"));
+            std::filesystem::remove(report_ / "report");
+            std::filesystem::remove_all(*this / "r");
+            std::filesystem::create_directory(*this / "r");
+            Fault fault = c.fault;
+            fault.kill = kill;
+            const auto result = Run({"restore", "--extract", "--out-dir", "r", "out/a.AN"}, fault,
+                                    std::string(testing::kOwnerPassword) + "\n");
+            if (c.met) {
+                EXPECT_GE(Injected(), 1) << "the fault was never met";
+                EXPECT_EQ(result.exit_code, kill ? 128 + SIGKILL : 1) << result.err;
+            }
+            ASSERT_TRUE(Exists("r/a.LZH")) << "neither the archive nor the member is left";
+            const std::string left = ReadFile(*this / "r/a.LZH");
+            EXPECT_TRUE(left == archive || left == member);
+            if (Injected() == 0) {
+                EXPECT_EQ(left, member) << result.err;
+            }
+            // The next run that writes into the folder removes a temporary the kill left.
+            ASSERT_EQ(Cli({"encrypt", "--self", "--out-dir", "r", "in/f.bin"}).exit_code, 0);
+            EXPECT_EQ(ReadFile(*this / "r/a.LZH"), left);
+            ExpectCleanState();
+        }
+    }
 }
 
 }  // namespace

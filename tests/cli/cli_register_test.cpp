@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/posix_io.h"
 #include "cli/cli_messages.h"
@@ -110,6 +111,21 @@ TEST(CliRegister, SettingsThatCannotBeReadOrWrittenAreReportedAndNothingIsStored
     ASSERT_NE(at, std::string::npos) << result.err;
     EXPECT_GT(result.err.size(), at + said.size() + 1) << "no reason given: " << result.err;
     EXPECT_EQ(result.out, "");
+}
+
+// A settings file that the person made read-only (0444) is not replaced behind their back,
+// not even by root: the registration fails with its notice and the file stays as it was.
+TEST(CliRegister, AReadOnlySettingsFileIsNotReplaced) {
+    TempDir dir;
+    testing::WriteFile(dir / "vembra.ini", "[DEFAULT]\nLHA-A=1\n");
+    ASSERT_EQ(::chmod((dir / "vembra.ini").c_str(), 0444), 0);
+    const auto result = RunCli(dir, {"register"}, "swordfish\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("the settings file cannot be written: " + base::ErrnoText(EACCES)),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(testing::ReadFile(dir / "vembra.ini"), "[DEFAULT]\nLHA-A=1\n");
 }
 
 TEST(CliRegister, UsageErrorsExitWithTwo) {

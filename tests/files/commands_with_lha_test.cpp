@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "archiver/lha_archiver.h"
 #include "commands_fixture.h"
+#include "support/fault_injection.h"
 
 namespace morvik::files {
 namespace {
@@ -42,6 +44,63 @@ TEST_F(CommandsWithLha, ACompressedFileComesBackWhenRestoredWithExtraction) {
     EXPECT_EQ(Entries(Work()), Strings{"notes.txt"});  // extracted, the archive removed
     EXPECT_EQ(ReadFile(Work("notes.txt")), text);
     ExpectCleanEnd();
+}
+
+// A restored a.LZH holding a member a.LZH, with the delete rule on: once the encrypted file
+// is deleted, the archive or the member is the only copy, and the name must keep one of them
+// whatever fails. Run by the test below in a child process whose system calls fail.
+TEST_F(CommandsWithLha, DISABLED_AMemberNamedLikeItsArchiveKeepsOneOfTheTwo) {
+    if (!morvik::testing::InFaultChild()) {
+        GTEST_SKIP() << "run with a fault by AMemberNamedLikeItsArchiveSurvivesFailures";
+    }
+    const std::string member = "the member, which is no archive";
+    WriteFile(Other("a.LZH"), member);
+    ASSERT_TRUE(archiver::AddFile(Data("a.LZH"), Other("a.LZH")).ok());
+    const std::string archive = ReadFile(Data("a.LZH"));
+    std::filesystem::remove(Other("a.LZH"));
+    MakeEncrypted(Other("a.AN"), kOwner, "a.LZH", archive);
+    options_.delete_encrypted = DeleteRuleFromSetting(1);
+    ui_.open_files.push_back(Other("a.AN"));
+    Restore();
+    ASSERT_TRUE(Exists(Work("a.LZH"))) << "neither the archive nor the member is left";
+    const std::string left = ReadFile(Work("a.LZH"));
+    EXPECT_TRUE(left == archive || left == member);
+    EXPECT_FALSE(Exists(Other("a.AN"))) << "the delete rule did not apply";
+    EXPECT_EQ(Entries(Work()), Strings{"a.LZH"});
+}
+
+TEST(CommandsWithLhaFaults, AMemberNamedLikeItsArchiveSurvivesFailures) {
+    using morvik::testing::Fault;
+    struct Case {
+        const char* label;
+        Fault fault;
+        bool met;
+    };
+    const Case cases[] = {
+        {"nothing fails", {}, false},
+        // The restore names a.LZH by the first link; a second would be the member's, made
+        // after the archive had gone.
+        {"a second link to a.LZH",
+         {.call = "linkat", .nth = 2, .error = ENOSPC, .path = "a.LZH"},
+         false},
+        {"the member's link beside the archive",
+         {.call = "linkat", .error = ENOSPC, .path = ".morvik-"},
+         true},
+        {"the rename over the archive", {.call = "renameat", .path = "a.LZH"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const morvik::testing::TempDir report;
+        const auto child = morvik::testing::RunTestInChild(
+            "CommandsWithLha.DISABLED_AMemberNamedLikeItsArchiveKeepsOneOfTheTwo", c.fault,
+            report / "report");
+        EXPECT_EQ(child.exit_code, 0) << child.out;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        if (c.met) {
+            EXPECT_GE(morvik::testing::InjectedFaults(report / "report"), 1)
+                << "the fault was never met";
+        }
+    }
 }
 
 TEST_F(CommandsWithLha, DroppedFilesPackedTogetherComeBackTogether) {

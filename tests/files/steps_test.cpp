@@ -7,6 +7,7 @@
 #include "files/encrypted_header.h"
 #include "files/encryption_step.h"
 #include "files/file_error.h"
+#include "files/messages.h"
 #include "files/restore_step.h"
 #include "keys/key_code.h"
 #include "support/file_size_limit.h"
@@ -316,7 +317,8 @@ TEST_P(RestoreStoredNames, UseOnlyABareNameInsideTheDirectory) {
     const auto result = Restore(ui, dir / "f.AN", dir / "out", "Code");
     if (GetParam().restored_as.empty()) {
         EXPECT_EQ(result.outcome, StepOutcome::kRefused);
-        EXPECT_TRUE(ui.Shown()[2].starts_with("notice: 復元するファイルと同名"));
+        // Not the same-name notice: nothing of that name is there; the name itself is unusable.
+        EXPECT_EQ(ui.Shown()[2], "notice: " + FormatMessage(kStoredNameUnusable, {dir / "f.AN"}));
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
     } else {
         EXPECT_EQ(result.outcome, StepOutcome::kDone);
@@ -336,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredNameCase{"Empty", "", ""}, StoredNameCase{"Dot", ".", ""},
                       StoredNameCase{"DotDot", "..", ""}, StoredNameCase{"TrailingSlash", "x/", ""},
                       StoredNameCase{"DotDotAfterSlash", "a/..", ""},
-                      StoredNameCase{"ZeroByteInside", std::string("a.txt\0junk!", 11), ""}),
+                      StoredNameCase{"ZeroByteInside", std::string("a.txt\0junk!", 11), ""},
+                      StoredNameCase{"BackslashAtTheEnd", "DIR\\", ""},
+                      StoredNameCase{"KeptForTemporaries", ".morvik-host-1-0123456789ab", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RestoreStep, WithoutADirectoryTheBareNameGoesIntoTheCurrentDirectory) {

@@ -1,8 +1,15 @@
 #include "settings/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "base/posix_io.h"
 #include "support/file_size_limit.h"
@@ -102,7 +109,105 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(result.reason, base_text(EFBIG));
     }
     EXPECT_EQ(ReadFile(path), "[A]\nk=v\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // Beside the file only its lock file, which every write leaves.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.ini", "a.ini.lock"}));
+}
+
+// Two programs writing one settings file at once (the desktop program stores PATH at every
+// change of directory while vembra-cli registers a code): every key that either wrote is
+// there afterwards.
+TEST(IniFile, ConcurrentWritersFromTwoProcessesLoseNoKey) {
+    TempDir dir;
+    const std::string path = dir / "vembra.ini";
+    constexpr int kKeysEach = 150;
+    std::vector<pid_t> writers;
+    for (const char* prefix : {"A", "B"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool all_ok = true;
+            for (int i = 0; i < kKeysEach; ++i) {
+                const std::string key = std::string(prefix) + std::to_string(i);
+                all_ok = WriteIniValue(path, "DEFAULT", key, "v" + key).ok && all_ok;
+            }
+            ::_exit(all_ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    int lost = 0;
+    for (const char* prefix : {"A", "B"}) {
+        for (int i = 0; i < kKeysEach; ++i) {
+            const std::string key = std::string(prefix) + std::to_string(i);
+            lost += Found(ReadIniValue(path, "DEFAULT", key)) == "v" + key ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+// A writer that cannot have the lock, because another one keeps it, fails and says so; it
+// never drops the write silently, and never writes without the lock.
+TEST(IniFile, AWriteThatCannotHaveTheLockFailsWithAReason) {
+    TempDir dir;
+    const std::string path = dir / "vembra.ini";
+    WriteFile(path, "[A]\nk=v\n");
+    const morvik::base::UniqueFd held(::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600));
+    ASSERT_TRUE(held.valid());
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    const WriteResult result = WriteIniValue(path, "A", "k", "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find("locked"), std::string::npos) << result.reason;
+    EXPECT_EQ(ReadFile(path), "[A]\nk=v\n");
+}
+
+// A settings file kept elsewhere and linked into place stays a link: the file it points to
+// gets the new content, also through a chain of links and one that points nowhere yet.
+TEST(IniFile, WritesThroughASymbolicLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "dotfiles");
+    WriteFile(dir / "dotfiles/vembra.ini", "[A]\nk=v\n");
+    std::filesystem::create_symlink("dotfiles/vembra.ini", dir / "chain.ini");
+    std::filesystem::create_symlink(dir / "chain.ini", dir / "vembra.ini");
+    ASSERT_TRUE(WriteOk(dir / "vembra.ini", "A", "k", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "vembra.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.ini"));
+    EXPECT_EQ(ReadFile(dir / "dotfiles/vembra.ini"), "[A]\nk=new\n");
+
+    std::filesystem::create_symlink("dotfiles/later.ini", dir / "later.ini");
+    ASSERT_TRUE(WriteOk(dir / "later.ini", "A", "k", "first"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "later.ini"));
+    EXPECT_EQ(ReadFile(dir / "dotfiles/later.ini"), "[A]\nk=first\n");
+
+    std::filesystem::create_symlink("loop.ini", dir / "loop.ini");
+    EXPECT_FALSE(WriteOk(dir / "loop.ini", "A", "k", "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop.ini"));
+}
+
+// A file made read-only (0444) is not replaced behind the person's back, not even by root,
+// whom no permission check stops.
+TEST(IniFile, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    const std::string path = dir / "vembra.ini";
+    WriteFile(path, "[A]\nk=v\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const WriteResult result = WriteIniValue(path, "A", "k", "new");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, base_text(EACCES));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile(path), "[A]\nk=v\n");
 }
 
 // A value with a line end would write lines of its own: a folder name ending in

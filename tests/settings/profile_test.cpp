@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "support/temp_dir.h"
@@ -67,11 +68,28 @@ TEST(Profile, TheTwoSimilarSectionsAreDistinct) {
     EXPECT_EQ(profile.GetProfileInt("DEFAULT", "WX", 0), 300);
 }
 
-TEST(Profile, StringsAreCutTo259Characters) {
+// A path comes back as long as it was written: a cut one would name another directory. One
+// longer than any path the system can open is refused, and the old value stays.
+TEST(Profile, StringsComeBackWholeAndTooLongOnesAreRefused) {
     TempDir dir;
     const Profile profile(dir / "v.ini");
-    ASSERT_TRUE(profile.Write(kBrowserPath, std::string(300, 'x')).ok);
-    EXPECT_EQ(profile.Get(kBrowserPath), std::string(259, 'x'));
+    const std::string deep = "/home/u/" + std::string(300, 'x') + "/" + std::string(200, 'y');
+    ASSERT_TRUE(profile.Write(kBrowserPath, deep).ok);
+    EXPECT_EQ(profile.Get(kBrowserPath), deep);
+    EXPECT_EQ(profile.Read(kBrowserPath).value, deep);
+
+    const std::string longest(PATH_MAX - 1, 'p');
+    ASSERT_TRUE(profile.Write(kBrowserPath, longest).ok);
+    EXPECT_EQ(profile.Get(kBrowserPath), longest);
+    const WriteResult refused = profile.Write(kBrowserPath, std::string(PATH_MAX, 'q'));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.reason.empty());
+    EXPECT_EQ(profile.Get(kBrowserPath), longest);
+
+    // Written by hand, too long: the default, never a cut value.
+    WriteFile(profile.path(), "[DEFAULT]\nPATH=" + std::string(PATH_MAX, 'z') + "\n");
+    EXPECT_EQ(profile.Get(kBrowserPath), "");
+    EXPECT_EQ(profile.Read(kBrowserPath).value, "");
 }
 
 TEST(Profile, EveryReadSeesTheFileAsItIsNow) {
@@ -92,7 +110,7 @@ TEST(Profile, ReadTellsAMissingKeyFromAFileThatCannotBeRead) {
     WriteFile(dir / "v.ini", "[PUBCODE LIST]\nOWNER=" + std::string(300, 'c') + "\n");
     const StringRead found = Profile(dir / "v.ini").Read(kOwnerCode);
     EXPECT_TRUE(found.ok);
-    EXPECT_EQ(found.value, std::string(259, 'c'));
+    EXPECT_EQ(found.value, std::string(300, 'c'));
 
     std::filesystem::create_directory(dir / "dir.ini");
     const Profile unreadable(dir / "dir.ini");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace morvik::testing {
@@ -17,6 +19,8 @@ struct Fault {
     int error = EIO;
     std::string path = {};  // only calls on paths that contain this count
     bool no_tmpfile = false;
+    bool zero = false;  // the failing write, pwrite or read returns 0 instead
+    bool kill = false;  // the process is killed at the failing call instead
 };
 
 // The shared library to preload: under AddressSanitizer the sanitizer's run-time library must
@@ -44,7 +48,30 @@ inline std::vector<std::string> FaultEnvironment(const Fault& fault,
             "MORVIK_FAULT_ERRNO=" + std::to_string(fault.error),
             "MORVIK_FAULT_PATH=" + fault.path,
             std::string("MORVIK_FAULT_NO_TMPFILE=") + (fault.no_tmpfile ? "1" : "0"),
+            std::string("MORVIK_FAULT_ZERO=") + (fault.zero ? "1" : "0"),
+            std::string("MORVIK_FAULT_KILL=") + (fault.kill ? "1" : "0"),
             "MORVIK_FAULT_REPORT=" + report_path};
+}
+
+// Runs one test of the running test program (its full name, which may be a DISABLED_ one)
+// in a child process that meets fault: the way for a test of code that runs in process to
+// see a system call fail. The child knows itself by InFaultChild(); exit status 0 means the
+// test passed there.
+inline ProgramResult RunTestInChild(const std::string& test_name, const Fault& fault,
+                                    const std::string& report_path,
+                                    const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env = FaultEnvironment(fault, report_path);
+    env.push_back("MORVIK_FAULT_CHILD=1");
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return RunProgram("/proc/self/exe",
+                      {"--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests"}, "", "",
+                      env);
+}
+
+// Whether this process is such a child.
+inline bool InFaultChild() {
+    const char* child = std::getenv("MORVIK_FAULT_CHILD");
+    return child != nullptr && std::string(child) == "1";
 }
 
 // How many faults the shim injected, from its report.

@@ -1,7 +1,7 @@
 // A library for LD_PRELOAD that makes one chosen system call fail, so that tests can watch a
 // program meet a failing disk. The environment chooses the fault:
 //   MORVIK_FAULT_CALL    write, pwrite, read, close, fsync, fdatasync, rename, renameat,
-//                        renameat2 or linkat
+//                        renameat2, linkat or unlinkat (which counts remove() too)
 //   MORVIK_FAULT_NTH     the matching call that fails, counted from 1 (default 1)
 //   MORVIK_FAULT_ALL     "1": that call and every matching call after it fail (a full disk)
 //   MORVIK_FAULT_ERRNO   the errno value it fails with (default EIO)
@@ -11,10 +11,15 @@
 //                        so that a test knows its fault was met
 //   MORVIK_FAULT_NO_TMPFILE "1": opening an unnamed file (O_TMPFILE) fails with EOPNOTSUPP,
 //                        as on file systems without it
+//   MORVIK_FAULT_ZERO    "1": a failing write, pwrite or read returns 0 and sets no errno, as
+//                        some FUSE file systems do, instead of failing
+//   MORVIK_FAULT_KILL    "1": the process is killed (SIGKILL) at the chosen call, before it
+//                        happens, as by a power cut or the out-of-memory killer
 // Calls made inside the C library itself (for instance by fclose) are not seen.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +39,8 @@ struct FaultConfig {
     bool all = false;
     int error = EIO;
     bool no_tmpfile = false;
+    bool zero = false;
+    bool kill = false;
 };
 
 FaultConfig config;
@@ -61,6 +68,10 @@ __attribute__((constructor)) void ReadConfig() {
     config.all = all != nullptr && strcmp(all, "1") == 0;
     const char* no_tmpfile = getenv("MORVIK_FAULT_NO_TMPFILE");
     config.no_tmpfile = no_tmpfile != nullptr && strcmp(no_tmpfile, "1") == 0;
+    const char* zero = getenv("MORVIK_FAULT_ZERO");
+    config.zero = zero != nullptr && strcmp(zero, "1") == 0;
+    const char* kill = getenv("MORVIK_FAULT_KILL");
+    config.kill = kill != nullptr && strcmp(kill, "1") == 0;
     configured.store(true);
 }
 
@@ -116,10 +127,18 @@ bool ShouldFail(const char* call, bool matches) {
     const long count = matching_calls.fetch_add(1) + 1;
     if (count == config.nth || (config.all && count > config.nth)) {
         Report(call);
+        if (config.kill) {
+            raise(SIGKILL);
+        }
         errno = config.error;
         return true;
     }
     return false;
+}
+
+// What a failing transfer returns: -1 with errno set, or 0 for a transfer that takes nothing.
+ssize_t FailedTransfer() {
+    return config.zero ? 0 : -1;
 }
 
 bool RefuseTmpfile(int flags) {
@@ -136,22 +155,22 @@ extern "C" {
 
 ssize_t write(int fd, const void* data, size_t n) {
     static const auto real = Next<WriteFn>("write");
-    return ShouldFail("write", FdMatches(fd)) ? -1 : real(fd, data, n);
+    return ShouldFail("write", FdMatches(fd)) ? FailedTransfer() : real(fd, data, n);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return ShouldFail("pwrite", FdMatches(fd)) ? -1 : real(fd, data, n, offset);
+    return ShouldFail("pwrite", FdMatches(fd)) ? FailedTransfer() : real(fd, data, n, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off64_t offset) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return ShouldFail("pwrite", FdMatches(fd)) ? -1 : real(fd, data, n, offset);
+    return ShouldFail("pwrite", FdMatches(fd)) ? FailedTransfer() : real(fd, data, n, offset);
 }
 
 ssize_t read(int fd, void* data, size_t n) {
     static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-    return ShouldFail("read", FdMatches(fd)) ? -1 : real(fd, data, n);
+    return ShouldFail("read", FdMatches(fd)) ? FailedTransfer() : real(fd, data, n);
 }
 
 int close(int fd) {
@@ -202,6 +221,16 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
     return ShouldFail("linkat", PathMatches(from) || PathMatches(to))
                ? -1
                : real(from_dir, from, to_dir, to, flags);
+}
+
+int unlinkat(int dir, const char* path, int flags) noexcept {
+    static const auto real = Next<int (*)(int, const char*, int)>("unlinkat");
+    return ShouldFail("unlinkat", PathMatches(path)) ? -1 : real(dir, path, flags);
+}
+
+int remove(const char* path) noexcept {
+    static const auto real = Next<int (*)(const char*)>("remove");
+    return ShouldFail("unlinkat", PathMatches(path)) ? -1 : real(path);
 }
 
 int open(const char* path, int flags, ...) {
