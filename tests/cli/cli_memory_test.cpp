@@ -1,6 +1,7 @@
 // What memory of vembra-cli holds of the password: gdb stops a restore once the password's code
 // has been compared, and writes a core of it there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,13 @@
 #include "keys/password_text.h"
 #include "settings/profile.h"
 #include "settings/setting_keys.h"
+#include "support/file_size_limit.h"
 #include "support/run_program.h"
 
 namespace morvik {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
@@ -36,6 +39,10 @@ std::string FindGdb() {
     }
     return "";
 }
+
+// The largest core taken: vembra-cli's own memory is a few megabytes, and a core of reserved
+// address space must fail the test rather than fill the disk.
+constexpr rlim_t kLargestCore = rlim_t{256} << 20;
 
 std::string QuotedForGdb(const std::string& text) {
     return "'" + text + "'";
@@ -66,6 +73,7 @@ TEST(CliMemory, ARunningRestoreHoldsNoCopyOfThePassword) {
         const std::string run = "run --settings " + QuotedForGdb(dir / "vembra.ini") +
                                 " restore --out-dir " + QuotedForGdb(dir / "r") + " " +
                                 QuotedForGdb(dir / "a.AN") + " < " + QuotedForGdb(dir / "password");
+        const FileSizeLimit core_size_limit(kLargestCore);
         const auto debugged = RunProgram(
             gdb, {"-nx",          "-batch",
                   "-ex",          "set pagination off",
