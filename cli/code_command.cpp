@@ -11,11 +11,15 @@ int RunCode(CliContext& context) {
         context.err << "vembra-cli code: takes no arguments\n";
         return kExitUsage;
     }
-    const std::optional<std::string> password = ReadPassword(context.in, context.err);
-    if (!password) {
-        return kExitFailed;
+    std::optional<std::string> code;
+    {
+        // The password goes, wiped, as soon as its code is known.
+        const std::optional<base::SecretBytes> password = ReadPassword(context.in, context.err);
+        if (!password) {
+            return kExitFailed;
+        }
+        code = keys::DeriveKeyCode(password->view());
     }
-    const std::optional<std::string> code = keys::DeriveKeyCode(*password);
     if (!code) {
         context.err << "vembra-cli: a password has at most " << keys::kMaxKeyCodeInput
                     << " bytes in Shift-JIS (CP932)\n";

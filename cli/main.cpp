@@ -33,6 +33,7 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    morvik::cli::BlockStopSignals();
     static morvik::files::StopToken stop;
     morvik::cli::HandleStopSignals(&stop);
     morvik::cli::RemoveStalePrivateTempDirs();

@@ -35,19 +35,24 @@ int RunRegister(CliContext& context) {
         return kExitFailed;
     }
 
-    const std::optional<std::string> password = ReadPassword(context.in, context.err);
-    if (!password) {
-        return kExitFailed;
+    std::optional<std::string> code;
+    {
+        // The password goes, wiped, as soon as its code is known.
+        const std::optional<base::SecretBytes> password =
+            ReadPassword(context.in, context.err, PasswordEntry::kConfirmOnTerminal);
+        if (!password) {
+            return kExitFailed;
+        }
+        if (password->size() < kMinPasswordBytes) {
+            context.err << kPasswordTooShort << '\n';
+            return kExitFailed;
+        }
+        if (password->size() > kMaxPasswordBytes) {
+            context.err << kPasswordTooLong << '\n';
+            return kExitFailed;
+        }
+        code = keys::DeriveKeyCode(password->view());
     }
-    if (password->size() < kMinPasswordBytes) {
-        context.err << kPasswordTooShort << '\n';
-        return kExitFailed;
-    }
-    if (password->size() > kMaxPasswordBytes) {
-        context.err << kPasswordTooLong << '\n';
-        return kExitFailed;
-    }
-    const std::optional<std::string> code = keys::DeriveKeyCode(*password);
     if (!code || code->empty()) {
         context.err << "vembra-cli: no public key code can be derived from this password\n";
         return kExitFailed;

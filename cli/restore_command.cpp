@@ -37,13 +37,16 @@ int RunRestore(CliContext& context) {
         return kExitFailed;
     }
     const std::string& owner_code = *owner;
-    const std::optional<std::string> password = ReadPassword(context.in, context.err);
-    if (!password) {
-        return kExitFailed;
-    }
-    if (keys::DeriveKeyCode(*password) != owner_code) {
-        ui.Notice(kWrongPassword);
-        return kExitFailed;
+    {
+        // The password goes, wiped, as soon as its code is known.
+        const std::optional<base::SecretBytes> password = ReadPassword(context.in, context.err);
+        if (!password) {
+            return kExitFailed;
+        }
+        if (keys::DeriveKeyCode(password->view()) != owner_code) {
+            ui.Notice(kWrongPassword);
+            return kExitFailed;
+        }
     }
     if (!IsOutputDirectory(out_dir, ui)) {
         return kExitFailed;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/secret_bytes.h"
 #include "keys/code_table.h"
 
 namespace morvik::keys {
@@ -66,6 +67,8 @@ std::optional<std::string> DeriveKeyCode(std::string_view password) {
         FillCodeTable(window, pair_value);
         code.push_back(window[pair_value]);
     }
+    // The digits tell the password's bytes; the code is all that may outlive the call.
+    base::WipeBytes(digits.data(), digits.size());
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/text_codec.h"
 
@@ -24,8 +25,26 @@ std::optional<std::string> Utf8ToCp932(std::string_view text) {
     return ToCp932(text, "UTF-8");
 }
 
+const char* TypedTextEncoding() {
+    const char* codeset = nl_langinfo(CODESET);
+    // glibc's name for the C and POSIX locales' codeset, and the common other names of it.
+    for (const char* ascii : {"ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {
+        if (std::strcmp(codeset, ascii) == 0) {
+            return "UTF-8";
+        }
+    }
+    return codeset;
+}
+
 std::optional<std::string> LocaleToCp932(std::string_view text) {
-    return ToCp932(text, nl_langinfo(CODESET));
+    return ToCp932(text, TypedTextEncoding());
+}
+
+bool LocaleToCp932(std::string_view text, base::SecretBytes& out) {
+    const std::optional<std::size_t> written =
+        base::ConvertTextInto(text, TypedTextEncoding(), "CP932", out.room());
+    out.Resize(written.value_or(0));
+    return written.has_value();
 }
 
 std::optional<std::string> Cp932ToUtf8(std::string_view bytes) {

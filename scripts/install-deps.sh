@@ -34,6 +34,8 @@ test_packages=(
     lhasa jlha-utils p7zip-full libarchive-tools
     # Tools used by the benchmarks.
     openssl time
+    # gdb takes the core of a running vembra-cli that the memory test searches for a password.
+    gdb
     clang-format
     # The desktop tests: a real X display with a window manager, driven from outside, and the
     # checks of the desktop entry and the Debian package.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/secret_bytes.h"
 #include "framework/message_boxes.h"
 #include "settings/profile.h"
 #include "shell/file_browser_view.h"
@@ -29,6 +30,10 @@ class CVembraApp {
     const settings::Profile& profile() const { return profile_; }
 
   private:
+    // Typed passwords pass through Qt's own buffers (line edits, their undo history, key and
+    // input method events), which nothing here can wipe: the process stays undumpable for the
+    // application's whole life, from before the first password dialog.
+    base::UndumpableScope undumpable_;
     settings::Profile profile_;
     VolumeSource volumes_;
     // The gate's boxes have no window to sit on yet.

@@ -1,5 +1,6 @@
 #include "shell/startup_gate.h"
 
+#include "base/secret_bytes.h"
 #include "dialogs/password_register_dialog.h"
 #include "dialogs/settings_notice.h"
 #include "dialogs/startup_password_dialog.h"
@@ -44,8 +45,12 @@ std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
         return std::nullopt;
     }
     // A character that CP932 cannot hold is in no registered password.
-    const std::optional<std::string> typed = password.PasswordCp932();
-    if (!typed || !PasswordMatches(*typed, owner)) {
+    std::optional<std::string> typed = password.PasswordCp932();
+    const bool matches = typed && PasswordMatches(*typed, owner);
+    if (typed) {
+        base::WipeBytes(typed->data(), typed->size());
+    }
+    if (!matches) {
         message_boxes.Show(MessageKind::kNotice, ResourceString(res::IDS_WRONG_PASSWORD));
         return std::nullopt;
     }

@@ -30,6 +30,22 @@ TEST(CliCode, ConvertsTheLocaleEncodingToShiftJis) {
     EXPECT_EQ(result.out, *keys::DeriveKeyCode("\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68") + "\n");
 }
 
+// The C and POSIX locales know no Japanese; typed text is taken as UTF-8 there, as the desktop
+// program takes it.
+TEST(CliCode, TakesTypedTextAsUtf8UnderTheCAndPosixLocales) {
+    TempDir dir;
+    const std::string expected =
+        *keys::DeriveKeyCode("\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68") + "\n";
+    const std::vector<std::vector<std::string>> environments = {
+        {"LC_ALL=C"}, {"LC_ALL=POSIX"}, {"LC_ALL=", "LC_CTYPE=", "LANG=C"}};
+    for (const auto& environment : environments) {
+        SCOPED_TRACE(environment.back());
+        const auto result = RunCli(dir, {"code"}, "パスワード\n", "", environment);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
 TEST(CliCode, RefusesWhatCannotBeACode) {
     TempDir dir;
     const auto emoji = RunCli(dir, {"code"}, "\xF0\x9F\x98\x80\n");
@@ -42,6 +58,11 @@ TEST(CliCode, RefusesWhatCannotBeACode) {
     EXPECT_NE(too_long.err.find("85"), std::string::npos);
 
     EXPECT_EQ(RunCli(dir, {"code"}, "").exit_code, 1);
+
+    // A line far longer than any password is refused as such, not taken in part.
+    const auto huge = RunCli(dir, {"code"}, std::string(5000, 'a') + "\n");
+    EXPECT_EQ(huge.exit_code, 1);
+    EXPECT_NE(huge.err.find("longer than"), std::string::npos) << huge.err;
 }
 
 TEST(CliUsage, ErrorsExitWithTwoAndHelpExplainsEveryCommand) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/posix_io.h"
@@ -52,6 +53,19 @@ std::uint32_t ZlibCrc(const std::string& data) {
 }
 
 std::size_t ThreadCount() {
+    // ThreadSanitizer starts a thread of its own with the first one the program starts. One
+    // started, joined and gone from the list before the first count has it counted on both
+    // sides of a comparison.
+    static const bool sanitizer_threads_started = [] {
+        pid_t tid = 0;
+        std::thread([&tid] { tid = ::gettid(); }).join();
+        const std::string listed = "/proc/self/task/" + std::to_string(tid);
+        for (int i = 0; i < 100 && ::access(listed.c_str(), F_OK) == 0; ++i) {
+            ::usleep(10'000);
+        }
+        return true;
+    }();
+    static_cast<void>(sanitizer_threads_started);
     std::size_t count = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(dir)) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace morvik::keys {
 namespace {
 
@@ -25,6 +28,23 @@ TEST(PasswordText, CutsAtACharacterBoundary) {
     EXPECT_EQ(CutCp932(text, 21), std::string(19, 'a') + "\x83\x70");
     EXPECT_EQ(CutCp932("abc", 20), "abc");
     EXPECT_EQ(CutCp932("\xB1\xB2\xB3", 2), "\xB1\xB2");  // half-width kana are single bytes
+}
+
+// Text typed under the C or POSIX locale is taken as UTF-8, the encoding terminals send there.
+TEST(PasswordText, TheCAndPosixLocalesTakeTypedTextAsUtf8) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* locale : {"C", "POSIX"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+        EXPECT_STREQ(TypedTextEncoding(), "UTF-8");
+        EXPECT_EQ(LocaleToCp932("\xE3\x83\x91\xE3\x82\xB9"), std::string("\x83\x70\x83\x58"));
+        base::SecretBytes secret(8);
+        EXPECT_TRUE(LocaleToCp932("a\xE3\x83\x91", secret));
+        EXPECT_EQ(secret.view(), std::string("a\x83\x70"));
+        EXPECT_FALSE(LocaleToCp932("\xC3\xA9", secret));
+        EXPECT_TRUE(secret.empty());
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <QScreen>
 #include <QStatusBar>
 
@@ -92,6 +94,19 @@ TEST_F(StartupTest, OnlyThePasswordOfTheRegisteredCodeOpensTheProgram) {
         EXPECT_EQ(Setting("PUBCODE LIST", "OWNER"), CodeOf("hello1"));
         app.reset();
     }
+}
+
+// Typed passwords pass through Qt's buffers, which cannot be wiped: no core dump of the
+// application may be written while it lives.
+TEST_F(StartupTest, TheApplicationKeepsTheProcessUndumpableWhileItLives) {
+    ASSERT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+    Register("hello1");
+    ModalScript script;
+    script.Then(TypeAndOk(res::IDC_PASSWORD, QStringLiteral("hello1")));
+    ASSERT_TRUE(Start(script));
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    app.reset();
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
 }
 
 TEST_F(StartupTest, CancelledPasswordEndsWithoutAMessage) {
