@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "commands_fixture.h"
 #include "files/messages.h"
 #include "files/output_name.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::files {
 namespace {
@@ -499,6 +501,26 @@ TEST_F(DropDataLoss, ArchiveEachKeepsAnArchiveThatHoldsADeletedOriginal) {
     EXPECT_FALSE(Exists(Data("a.txt")));
     ASSERT_TRUE(Exists(Cwd("a.LZH")));
     EXPECT_NE(ReadFile(Cwd("a.LZH")).find("the only copy"), std::string::npos);
+    ExpectCleanEnd();
+}
+
+// A failed write ends the program before any clean-up: the archive stays, whatever it holds.
+TEST_F(DropDataLoss, ArchiveEachKeepsTheArchiveWhenItsEncryptedFileCannotBeWritten) {
+    options_.lha_mode = LhaMode::kArchiveEach;
+    options_.delete_original = DeleteRule::kKeep;
+    WriteFile(Data("big.txt"), std::string(300000, 'b'));
+    {
+        // The stand-in archive fits under the limit; its encrypted copy, 256 bytes longer, not.
+        const std::size_t archive_size = 7 + Data("big.txt").size() + 1 + 300000;
+        const morvik::testing::FileSizeLimit limit(archive_size + 100);
+        files::FileCommands({ui_, archiver_, profile_, kOwner, nullptr, 4096})
+            .Drop(mode_, options_, places_, {Data("big.txt")});
+    }
+    EXPECT_TRUE(ui_.quit_requested);
+    EXPECT_EQ(std::ranges::count(ui_.events, "notice: " + std::string(kWriteFailed)), 1);
+    EXPECT_EQ(ReadFile(Data("big.txt")), std::string(300000, 'b'));
+    EXPECT_EQ(Entries(Cwd()), Strings{"big.LZH"});
+    EXPECT_NE(ReadFile(Cwd("big.LZH")).find(std::string(300000, 'b')), std::string::npos);
     ExpectCleanEnd();
 }
 

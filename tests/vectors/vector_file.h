@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct KnownAnswer {
 
     const std::string& Field(const std::string& key) const { return Get(fields, key); }
     const std::string& Bytes(const std::string& key) const { return Get(sections, key); }
+    friend void PrintTo(const KnownAnswer& vector, std::ostream* os) { *os << vector.name; }
 
   private:
     const std::string& Get(const std::map<std::string, std::string>& map,
