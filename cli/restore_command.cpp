@@ -9,7 +9,7 @@
 #include "cli/stderr_ui.h"
 #include "files/file_commands.h"
 #include "files/messages.h"
-#include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "settings/setting_keys.h"
 
 namespace morvik::cli {
@@ -41,7 +41,7 @@ int RunRestore(CliContext& context) {
     if (!password) {
         return kExitFailed;
     }
-    if (keys::DeriveKeyCode(*password) != owner_code) {
+    if (!keys::PasswordMatchesCode(*password, owner_code)) {
         ui.Notice(kWrongPassword);
         return kExitFailed;
     }

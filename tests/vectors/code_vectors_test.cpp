@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "keys/password_text.h"
 #include "vectors/vector_file.h"
 
@@ -28,7 +29,27 @@ TEST_P(CodeVector, PasswordGivesItsCode) {
         EXPECT_EQ(code, std::nullopt);
     } else {
         EXPECT_EQ(code, vector.Field("code"));
+        EXPECT_TRUE(PasswordMatchesCode(*bytes, vector.Field("code")));
     }
+}
+
+TEST_P(CodeVector, OnlyPasswordsOfTheRegisteredLengthsCanBeRegistered) {
+    const KnownAnswer& vector = GetParam();
+    if (vector.Field("cp932") == "none") {
+        return;
+    }
+    const std::size_t length = FromHex(vector.Field("cp932"), vector.name).size();
+    EXPECT_EQ(CheckPasswordLength(length) == PasswordLength::kFits,
+              vector.Field("registrable") == "yes");
+}
+
+TEST(PasswordMatchesCode, OnlyThePasswordOfTheCodeMatches) {
+    const std::string code = *DeriveKeyCode("abcde");
+    EXPECT_TRUE(PasswordMatchesCode("abcde", code));
+    EXPECT_FALSE(PasswordMatchesCode("abcdf", code));
+    EXPECT_FALSE(PasswordMatchesCode("abcde", code + "A"));
+    // Longer than the derivation takes: no code at all, so not even the empty one.
+    EXPECT_FALSE(PasswordMatchesCode(std::string(kMaxKeyCodeInput + 1, 'x'), ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, CodeVector,
