@@ -2,22 +2,19 @@
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
 #include "files/command_run.h"
-#include "files/encrypted_header.h"
+#include "files/encrypt_one.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
 #include "files/restore_batch.h"
-#include "files/temp_archive.h"
-#include "keys/file_names.h"
 
 namespace morvik::files {
 
 namespace {
 
-// Encrypts one file chosen in the file dialog, for a recipient or for the owner. The output
-// goes to the working directory; an archive is packed next to the chosen file.
+// Encrypts one file chosen in the file dialog, for a recipient or for the owner.
 void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& options,
                        const CommandPlaces& places) {
     UserInterface& ui = run.ui;
@@ -35,7 +32,6 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
         return;
     }
     const std::string& full_path = *chosen;
-    const std::string bare_name = keys::GetFileTitlePart(full_path);
     try {
         CheckRegularInput(full_path);
     } catch (const NotRegularFileError& error) {
@@ -56,59 +52,21 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
         code = dialog.m_strCode;
     }
 
-    // The item is what gets encrypted: the chosen file, or an archive made from it next to it,
-    // shown by its bare name.
-    std::string item_shown = full_path;
-    std::string item_file = full_path;
-    std::optional<TempArchive> temp;
-    if (options.lha_compress) {
-        if (IsLhaArchive(full_path) || IsEncryptedFile(full_path)) {
-            ui.Notice(FormatMessage(kCompressionCancelled, {full_path}));
-        } else {
-            const std::string archive_name = keys::ReplaceExtension(bare_name, "LZH");
-            const std::string archive = JoinPath(DirectoryOf(full_path), archive_name);
-            if (CheckStoredName(code, archive_name) != StoredNameProblem::kNone) {
-                ui.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
-                return;
-            }
-            // An archive of that name is the person's own: adding to it, encrypting it and
-            // removing it needs their word, as in a drop.
-            const bool existed = PathExists(archive);
-            if (existed && !ui.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
-                ui.Notice(FormatMessage(kEncryptionCancelled, {full_path}));
-                return;
-            }
-            ui.SetStatus(FormatMessage(kCompressing, {full_path}));
-            temp.emplace(archive, existed);
-            if (!run.AddToArchive(archive, full_path)) {
-                return;
-            }
-            item_shown = archive_name;
-            item_file = archive;
-        }
-    }
-    if (job == EncryptJob::kSimple && IsEncryptedFile(item_file)) {
-        ui.Notice(FormatMessage(kEncryptionCancelled, {item_shown}));
-        return;
-    }
-
-    std::string output;
+    // The output goes to the working directory; an archive is packed next to the chosen file.
+    OneFileEncryption how;
+    how.output_dir = places.work_dir;
+    how.archive_dir = DirectoryOf(full_path);
+    how.delete_rule = job == EncryptJob::kSimple ? options.delete_original : DeleteRule::kKeep;
+    how.existing_archive_question = ExistingArchiveQuestion::kBeforePacking;
+    how.delete_original = DeleteOriginal::kAfterEncrypting;
     const ItemOutcome outcome =
-        run.EncryptItem(item_file, item_shown, places.work_dir, bare_name, code, &output);
-    if (outcome != ItemOutcome::kDone) {
-        if (temp && outcome == ItemOutcome::kStop) {
-            temp->HoldsOnlyCopy();
-        }
-        return;
+        options.lha_compress
+            ? PackAndEncryptOne(run, how, full_path, [&] { return std::optional(code); })
+            : EncryptOneAsIs(run, how, full_path, code);
+    if (outcome == ItemOutcome::kDone) {
+        ui.SetStatus("");
+        run.wait.End();
     }
-    if (job == EncryptJob::kSimple) {
-        run.ApplyDeleteRule(options.delete_original, full_path, output);
-    }
-    if (temp) {
-        temp->RemoveEncrypted();
-    }
-    ui.SetStatus("");
-    run.wait.End();
 }
 
 void RestoreChosenFile(CommandRun& run, const CommandOptions& options,

@@ -131,6 +131,22 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
     ExpectCleanEnd();
 }
 
+// A drop asks about the existing archive before anything else: a No spares the person the
+// recipient dialog.
+TEST_F(DropBatch, ArchiveEachAsksAboutAnExistingArchiveBeforeTheRecipientCode) {
+    Mode(true, false, false);
+    options_.lha_compress = true;
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.questions = {false};
+    Drop(Files({"b.txt"}));
+    EXPECT_EQ(Messages(),
+              (Strings{"question: 既存の'b.LZH'に追加しますか？ -> no",
+                       "notice: " + Data("b.txt") + "の暗号化はキャンセルされました。"}));
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Entries(Cwd()), Strings{"b.LZH"});
+}
+
 // Yes to adding to an existing archive: the archive, with its earlier member and the added
 // file, is encrypted and then removed like any archive the drop made.
 TEST_F(DropBatch, ArchiveEachFileYesEncryptsTheExtendedArchiveAndRemovesIt) {
