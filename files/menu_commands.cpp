@@ -69,6 +69,23 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
     }
 }
 
+enum class RestoreFrom { kMenu, kDrop };
+
+// How the desktop program restores. Both unpack restored archives into the working directory
+// and apply the delete rule to the encrypted files; the menu command writes into the working
+// directory and shows full paths, a drop writes into the current directory under bare names.
+RestoreBatchOptions DesktopRestore(const CommandOptions& options, const CommandPlaces& places,
+                                   RestoreFrom from) {
+    RestoreBatchOptions restore;
+    restore.output_dir = from == RestoreFrom::kMenu ? places.work_dir : places.current_dir;
+    restore.show_output_dir = from == RestoreFrom::kMenu;
+    restore.extract = options.lha_extract;
+    restore.extract_dir = places.work_dir;
+    restore.delete_rule = options.delete_encrypted;
+    restore.status_suffix = from == RestoreFrom::kMenu ? kRestoring : kProcessing;
+    return restore;
+}
+
 void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
                        const CommandPlaces& places) {
     const std::optional<std::string> chosen =
@@ -76,13 +93,7 @@ void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
     if (!chosen) {
         return;
     }
-    RestoreBatchOptions restore;
-    restore.output_dir = places.work_dir;
-    restore.show_output_dir = true;
-    restore.extract = options.lha_extract;
-    restore.extract_dir = places.work_dir;
-    restore.delete_rule = options.delete_encrypted;
-    restore.status_suffix = kRestoring;
+    const RestoreBatchOptions restore = DesktopRestore(options, places, RestoreFrom::kMenu);
     try {
         if (RestoreOne(run, restore, *chosen) == ItemOutcome::kDone) {
             run.ui.SetStatus("");
@@ -132,14 +143,7 @@ void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& p
 void FileCommands::Drop(DropMode mode, const CommandOptions& options, const CommandPlaces& places,
                         const std::vector<std::string>& paths) {
     if (mode == DropMode::kRestore) {
-        RestoreBatchOptions restore;
-        restore.output_dir = places.current_dir;
-        restore.show_output_dir = false;
-        restore.extract = options.lha_extract;
-        restore.extract_dir = places.work_dir;
-        restore.delete_rule = options.delete_encrypted;
-        restore.status_suffix = kProcessing;
-        RestoreBatch(restore, paths);
+        RestoreBatch(DesktopRestore(options, places, RestoreFrom::kDrop), paths);
         return;
     }
     if (mode != DropMode::kEncrypt && mode != DropMode::kSimpleEncrypt) {
