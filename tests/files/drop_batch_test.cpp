@@ -61,9 +61,10 @@ TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
     EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "noext.AN"}));
     EXPECT_EQ(Decrypt(Cwd("noext.AN")).second, "content of noext");
     EXPECT_EQ(Entries(Data()), Strings{});
-    EXPECT_EQ(ui_.Shown(), (Strings{"status: " + Data("a.txt") + "を処理中...", "wait on",
-                                    "wait off", "status: " + Data("noext") + "を処理中...",
-                                    "wait on", "wait off", "status: "}));
+    EXPECT_EQ(Messages(), Strings{});
+    // One file after the other, in the order dropped; the status pane is cleared at the end.
+    EXPECT_EQ(Statuses(), (Strings{"status: " + Data("a.txt") + "を処理中...",
+                                   "status: " + Data("noext") + "を処理中...", "status: "}));
     ExpectCleanEnd();
 }
 
@@ -193,11 +194,13 @@ TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
     EXPECT_EQ(name, "ALL.LZH");
     EXPECT_NE(content.find("content of b"), std::string::npos);
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));
-    EXPECT_EQ(
-        ui_.Shown(),
-        (Strings{"archive name -> ok", "recipient: ALL.LZH |  -> ok",
-                 "status: " + Data("a") + "を圧縮中...", "status: " + Data("b") + "を圧縮中...",
-                 "status: ALL.LZHを処理中...", "wait on", "wait off", "status: "}));
+    // The code is asked for the archive, by its name, before anything is packed.
+    EXPECT_EQ(Messages(), (Strings{"archive name -> ok", "recipient: ALL.LZH |  -> ok"}));
+    EXPECT_EQ(Statuses(), (Strings{"status: " + Data("a") + "を圧縮中...",
+                                   "status: " + Data("b") + "を圧縮中...",
+                                   "status: ALL.LZHを処理中...", "status: "}));
+    EXPECT_EQ(archiver_.calls, (Strings{"add " + Cwd("ALL.LZH") + " " + Data("a"),
+                                        "add " + Cwd("ALL.LZH") + " " + Data("b")}));
     ExpectCleanEnd();
 }
 
