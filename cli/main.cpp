@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/private_temp_dir.h"
 #include "cli/signals.h"
+#include "files/block_stream.h"
 #include "settings/profile.h"
 
 namespace {
@@ -32,6 +33,7 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    morvik::files::InstallSigbusHandler();
     static morvik::files::StopToken stop;
     morvik::cli::HandleStopSignals(&stop);
     morvik::cli::RemoveStalePrivateTempDirs();
