@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/private_temp_dir.h"
 #include "cli/signals.h"
+#include "files/block_stream.h"
 #include "settings/profile.h"
 
 namespace {
@@ -34,6 +35,7 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     morvik::cli::BlockStopSignals();
+    morvik::files::InstallSigbusHandler();
     static morvik::files::StopToken stop;
     morvik::cli::HandleStopSignals(&stop);
     morvik::cli::RemoveStalePrivateTempDirs();

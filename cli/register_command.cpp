@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/password_input.h"
 #include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "settings/setting_keys.h"
 
 namespace morvik::cli {
@@ -43,13 +44,15 @@ int RunRegister(CliContext& context) {
         if (!password) {
             return kExitFailed;
         }
-        if (password->size() < kMinPasswordBytes) {
-            context.err << kPasswordTooShort << '\n';
-            return kExitFailed;
-        }
-        if (password->size() > kMaxPasswordBytes) {
-            context.err << kPasswordTooLong << '\n';
-            return kExitFailed;
+        switch (keys::CheckPasswordLength(password->size())) {
+            case keys::PasswordLength::kTooShort:
+                context.err << kPasswordTooShort << '\n';
+                return kExitFailed;
+            case keys::PasswordLength::kTooLong:
+                context.err << kPasswordTooLong << '\n';
+                return kExitFailed;
+            case keys::PasswordLength::kFits:
+                break;
         }
         code = keys::DeriveKeyCode(password->view());
     }

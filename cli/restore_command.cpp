@@ -9,7 +9,7 @@
 #include "cli/stderr_ui.h"
 #include "files/file_commands.h"
 #include "files/messages.h"
-#include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "settings/setting_keys.h"
 
 namespace morvik::cli {
@@ -43,7 +43,7 @@ int RunRestore(CliContext& context) {
         if (!password) {
             return kExitFailed;
         }
-        if (keys::DeriveKeyCode(password->view()) != owner_code) {
+        if (!keys::PasswordMatchesCode(password->view(), owner_code)) {
             ui.Notice(kWrongPassword);
             return kExitFailed;
         }

@@ -7,6 +7,7 @@
 #include "dialogs/settings_notice.h"
 #include "framework/resource_text.h"
 #include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
 
@@ -46,13 +47,13 @@ void CPasswordRegisterDlg::DoDataExchange(framework::DataExchange& exchange) {
 void CPasswordRegisterDlg::OnChangePassword() {
     auto* password_field = ItemAs<QLineEdit>(res::IDC_PASSWORD);
     QString password = password_field->text();
-    if (Cp932Length(password) > kMaxPasswordBytes) {
+    if (keys::CheckPasswordLength(Cp932Length(password)) == keys::PasswordLength::kTooLong) {
         message_boxes().Show(MessageKind::kNotice, ResourceString(res::IDS_PASSWORD_TOO_LONG));
-        password = CutToCp932Bytes(password, kMaxPasswordBytes);
+        password = CutToCp932Bytes(password, keys::kMaxPasswordBytes);
         password_field->setText(password);
     }
     m_editCode->clear();
-    if (Cp932Length(password) > kTooShortPasswordBytes) {
+    if (keys::CheckPasswordLength(Cp932Length(password)) == keys::PasswordLength::kFits) {
         // A password with a character CP932 cannot hold has no code; OK says why.
         if (const std::optional<std::string> bytes = PasswordToCp932(password)) {
             if (const std::optional<std::string> code = keys::DeriveKeyCode(*bytes)) {

@@ -34,9 +34,4 @@ class CPasswordRegisterDlg : public framework::TemplateDialog {
     const settings::Profile& profile_;
 };
 
-// Longest registered password, in CP932 bytes.
-inline constexpr std::size_t kMaxPasswordBytes = 20;
-// A password needs more than this many CP932 bytes to have a code.
-inline constexpr std::size_t kTooShortPasswordBytes = 4;
-
 }  // namespace morvik::dialogs

@@ -389,19 +389,6 @@ void OnSigbus(int signal, siginfo_t* info, void* context) {
     }
 }
 
-void InstallSigbusHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = OnSigbus;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigemptyset(&action.sa_mask);
-        if (::sigaction(SIGBUS, &action, &g_previous_sigbus) != 0) {
-            throw std::system_error(errno, std::generic_category(), "sigaction");
-        }
-    });
-}
-
 // Transforms size mapped bytes at in into out; false when the mapping could not be read there
 // (its file shrank). Nothing between the sigsetjmp and the work has a destructor to skip;
 // kept out of line so that the jump returns into this frame alone.
@@ -527,6 +514,19 @@ class Pipeline {
 };
 
 }  // namespace
+
+void InstallSigbusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnSigbus;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(SIGBUS, &action, &g_previous_sigbus) != 0) {
+            throw std::system_error(errno, std::generic_category(), "sigaction");
+        }
+    });
+}
 
 std::size_t ReadFull(int fd, const std::string& path, std::uint8_t* data, std::size_t size) {
     const ssize_t got = base::ReadFully(fd, data, size);

@@ -39,14 +39,20 @@ inline constexpr std::uint64_t kDefaultProgressInterval = 16 << 20;
 //
 // A regular input of at least eight buffers, when the process may use two processors, is read
 // through a mapping while a second thread writes; a regular output then has the blocks for all
-// of it reserved (its size still grows only as it is written). The first such call installs a
-// SIGBUS handler for the process: it turns a fault in the mapping (the file shrank while it was
-// read) into a FileError and passes every other SIGBUS on to the handler that was there before.
+// of it reserved (its size still grows only as it is written). A fault in the mapping (the file
+// shrank while it was read) becomes a FileError through InstallSigbusHandler's handler, which
+// such a call installs if the program has not.
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
                              std::size_t buffer_size = kDefaultStreamBuffer,
                              const StreamProgress& progress = {},
                              std::uint64_t progress_interval = kDefaultProgressInterval);
+
+// Installs the process's SIGBUS handler for the mapped reads of TransformBlocks: it turns a
+// fault in a mapping into a FileError for the thread that read it and passes every other SIGBUS
+// on to the handler that was there before. Each program calls it at start, before its threads;
+// later calls do nothing.
+void InstallSigbusHandler();
 
 // Reads until size bytes came or the end of the file; the count read. Throws FileError
 // naming path on a read error.

@@ -6,6 +6,8 @@
 
 #include "base/posix_io.h"
 #include "files/command_run.h"
+#include "files/encrypt_one.h"
+#include "files/encrypted_header.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
@@ -115,16 +117,17 @@ class EncryptBatchRun {
         }
     }
 
-    // Encrypts a file as it is; the simple job then applies the delete rule to it.
-    void EncryptAsIs(const std::string& path, const std::string& name) {
-        std::string output;
-        const ItemOutcome outcome =
-            run_.EncryptItem(path, path, options_.output_dir, name, code_, &output);
-        Count(outcome);
-        if (outcome == ItemOutcome::kDone && Simple()) {
-            run_.ApplyDeleteRule(options_.delete_rule, path, output);
-        }
-        run_.wait.End();
+    // How one file is encrypted: as it comes, with the delete rule right after packing.
+    OneFileEncryption OneFile() const {
+        OneFileEncryption how;
+        how.output_dir = options_.output_dir;
+        how.archive_dir = options_.archive_dir;
+        how.archive_dir_is_private = options_.archive_dir_is_private;
+        how.delete_rule = Simple() ? options_.delete_rule : DeleteRule::kKeep;
+        how.existing_archive_question = ExistingArchiveQuestion::kFirst;
+        how.delete_original = DeleteOriginal::kAfterPacking;
+        how.repaint_after_boxes = true;
+        return how;
     }
 
     void EncryptEach(const std::vector<std::string>& paths) {
@@ -135,7 +138,8 @@ class EncryptBatchRun {
                 if (!AskCode(name)) {
                     return;
                 }
-                EncryptAsIs(path, name);
+                Count(EncryptOneAsIs(run_, OneFile(), path, code_));
+                run_.wait.End();
             });
             if (report_.stopped) {
                 return;
@@ -154,53 +158,12 @@ class EncryptBatchRun {
     }
 
     void PackAndEncryptOne(const std::string& path) {
-        const std::string name = keys::GetFileTitlePart(path);
-        const std::string archive_name = keys::ReplaceExtension(name, "LZH");
-        const std::string archive = JoinPath(options_.archive_dir, archive_name);
-        const bool existed = !options_.archive_dir_is_private && PathExists(archive);
-        if (existed) {
-            const bool add = ui_.Question(FormatMessage(kAddToExistingArchive, {archive_name}));
-            ui_.Repaint();
-            if (!add) {
-                Tell(FormatMessage(kEncryptionCancelled, {path}));
-                ++report_.not_done;
-                return;
+        Count(files::PackAndEncryptOne(run_, OneFile(), path, [&]() -> std::optional<std::string> {
+            if (!AskCode(path)) {
+                return std::nullopt;
             }
-        }
-        if (!AskCode(path)) {
-            return;
-        }
-        if (IsLhaArchive(path) || IsEncryptedFile(path)) {
-            ui_.Notice(FormatMessage(kCompressionCancelled, {path}));
-            ui_.Repaint();
-            EncryptAsIs(path, name);
-            return;
-        }
-        // Checked before anything is packed or deleted: a name the file cannot hold would leave
-        // an archive that nothing encrypts, possibly holding the only copy of the file.
-        if (!StoredNameBytes(code_, archive_name)) {
-            Tell(FormatMessage(kNameCannotBeStored, {archive_name}));
-            ++report_.not_done;
-            return;
-        }
-        ui_.SetStatus(FormatMessage(kCompressing, {path}));
-        TempArchive temp(archive, existed);
-        if (!run_.AddToArchive(archive, path)) {
-            ui_.Repaint();
-            ++report_.not_done;
-            return;
-        }
-        if (Simple()) {
-            run_.ApplyDeleteRule(options_.delete_rule, path, archive, &temp);
-        }
-        const ItemOutcome outcome =
-            run_.EncryptItem(archive, archive_name, options_.output_dir, name, code_);
-        Count(outcome);
-        if (outcome == ItemOutcome::kDone) {
-            temp.RemoveEncrypted();
-        } else if (outcome == ItemOutcome::kStop) {
-            temp.HoldsOnlyCopy();  // a failed write ends the program before any clean-up
-        }
+            return code_;
+        }));
         run_.wait.End();
     }
 

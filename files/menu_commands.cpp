@@ -2,22 +2,19 @@
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
 #include "files/command_run.h"
+#include "files/encrypt_one.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
 #include "files/restore_batch.h"
-#include "files/stored_name.h"
-#include "files/temp_archive.h"
-#include "keys/file_names.h"
 
 namespace morvik::files {
 
 namespace {
 
-// Encrypts one file chosen in the file dialog, for a recipient or for the owner. The output
-// goes to the working directory; an archive is packed next to the chosen file.
+// Encrypts one file chosen in the file dialog, for a recipient or for the owner.
 void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& options,
                        const CommandPlaces& places) {
     UserInterface& ui = run.ui;
@@ -35,7 +32,6 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
         return;
     }
     const std::string& full_path = *chosen;
-    const std::string bare_name = keys::GetFileTitlePart(full_path);
     try {
         CheckRegularInput(full_path);
     } catch (const NotRegularFileError& error) {
@@ -56,59 +52,38 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
         code = dialog.m_strCode;
     }
 
-    // The item is what gets encrypted: the chosen file, or an archive made from it next to it,
-    // shown by its bare name.
-    std::string item_shown = full_path;
-    std::string item_file = full_path;
-    std::optional<TempArchive> temp;
-    if (options.lha_compress) {
-        if (IsLhaArchive(full_path) || IsEncryptedFile(full_path)) {
-            ui.Notice(FormatMessage(kCompressionCancelled, {full_path}));
-        } else {
-            const std::string archive_name = keys::ReplaceExtension(bare_name, "LZH");
-            const std::string archive = JoinPath(DirectoryOf(full_path), archive_name);
-            if (!StoredNameBytes(code, archive_name)) {
-                ui.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
-                return;
-            }
-            // An archive of that name is the person's own: adding to it, encrypting it and
-            // removing it needs their word, as in a drop.
-            const bool existed = PathExists(archive);
-            if (existed && !ui.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
-                ui.Notice(FormatMessage(kEncryptionCancelled, {full_path}));
-                return;
-            }
-            ui.SetStatus(FormatMessage(kCompressing, {full_path}));
-            temp.emplace(archive, existed);
-            if (!run.AddToArchive(archive, full_path)) {
-                return;
-            }
-            item_shown = archive_name;
-            item_file = archive;
-        }
-    }
-    if (job == EncryptJob::kSimple && IsEncryptedFile(item_file)) {
-        ui.Notice(FormatMessage(kEncryptionCancelled, {item_shown}));
-        return;
-    }
-
-    std::string output;
+    // The output goes to the working directory; an archive is packed next to the chosen file.
+    OneFileEncryption how;
+    how.output_dir = places.work_dir;
+    how.archive_dir = DirectoryOf(full_path);
+    how.delete_rule = job == EncryptJob::kSimple ? options.delete_original : DeleteRule::kKeep;
+    how.existing_archive_question = ExistingArchiveQuestion::kBeforePacking;
+    how.delete_original = DeleteOriginal::kAfterEncrypting;
     const ItemOutcome outcome =
-        run.EncryptItem(item_file, item_shown, places.work_dir, bare_name, code, &output);
-    if (outcome != ItemOutcome::kDone) {
-        if (temp && outcome == ItemOutcome::kStop) {
-            temp->HoldsOnlyCopy();
-        }
-        return;
+        options.lha_compress
+            ? PackAndEncryptOne(run, how, full_path, [&] { return std::optional(code); })
+            : EncryptOneAsIs(run, how, full_path, code);
+    if (outcome == ItemOutcome::kDone) {
+        ui.SetStatus("");
+        run.wait.End();
     }
-    if (job == EncryptJob::kSimple) {
-        run.ApplyDeleteRule(options.delete_original, full_path, output);
-    }
-    if (temp) {
-        temp->RemoveEncrypted();
-    }
-    ui.SetStatus("");
-    run.wait.End();
+}
+
+enum class RestoreFrom { kMenu, kDrop };
+
+// How the desktop program restores. Both unpack restored archives into the working directory
+// and apply the delete rule to the encrypted files; the menu command writes into the working
+// directory and shows full paths, a drop writes into the current directory under bare names.
+RestoreBatchOptions DesktopRestore(const CommandOptions& options, const CommandPlaces& places,
+                                   RestoreFrom from) {
+    RestoreBatchOptions restore;
+    restore.output_dir = from == RestoreFrom::kMenu ? places.work_dir : places.current_dir;
+    restore.show_output_dir = from == RestoreFrom::kMenu;
+    restore.extract = options.lha_extract;
+    restore.extract_dir = places.work_dir;
+    restore.delete_rule = options.delete_encrypted;
+    restore.status_suffix = from == RestoreFrom::kMenu ? kRestoring : kProcessing;
+    return restore;
 }
 
 void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
@@ -118,13 +93,7 @@ void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
     if (!chosen) {
         return;
     }
-    RestoreBatchOptions restore;
-    restore.output_dir = places.work_dir;
-    restore.show_output_dir = true;
-    restore.extract = options.lha_extract;
-    restore.extract_dir = places.work_dir;
-    restore.delete_rule = options.delete_encrypted;
-    restore.status_suffix = kRestoring;
+    const RestoreBatchOptions restore = DesktopRestore(options, places, RestoreFrom::kMenu);
     try {
         if (RestoreOne(run, restore, *chosen) == ItemOutcome::kDone) {
             run.ui.SetStatus("");
@@ -174,14 +143,7 @@ void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& p
 void FileCommands::Drop(DropMode mode, const CommandOptions& options, const CommandPlaces& places,
                         const std::vector<std::string>& paths) {
     if (mode == DropMode::kRestore) {
-        RestoreBatchOptions restore;
-        restore.output_dir = places.current_dir;
-        restore.show_output_dir = false;
-        restore.extract = options.lha_extract;
-        restore.extract_dir = places.work_dir;
-        restore.delete_rule = options.delete_encrypted;
-        restore.status_suffix = kProcessing;
-        RestoreBatch(restore, paths);
+        RestoreBatch(DesktopRestore(options, places, RestoreFrom::kDrop), paths);
         return;
     }
     if (mode != DropMode::kEncrypt && mode != DropMode::kSimpleEncrypt) {

@@ -1,6 +1,7 @@
 // vembra: the desktop program.
 #include <QApplication>
 
+#include "files/block_stream.h"
 #include "framework/translations.h"
 #include "settings/profile.h"
 #include "shell/application.h"
@@ -19,6 +20,7 @@ void PreferX11WhereAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    morvik::files::InstallSigbusHandler();
     PreferX11WhereAvailable();
     QApplication application(argc, argv);
     morvik::framework::InstallJapaneseQtTranslations(application);

@@ -5,7 +5,7 @@
 #include "dialogs/settings_notice.h"
 #include "dialogs/startup_password_dialog.h"
 #include "framework/resource_text.h"
-#include "keys/key_code.h"
+#include "keys/password_rules.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
 
@@ -13,14 +13,6 @@ namespace morvik::shell {
 
 using framework::MessageKind;
 using framework::ResourceString;
-
-bool PasswordMatches(const std::string& password_cp932, const std::string& owner_code) {
-    if (password_cp932.size() > keys::kMaxKeyCodeInput) {
-        return false;
-    }
-    const std::optional<std::string> code = keys::DeriveKeyCode(password_cp932);
-    return code.has_value() && *code == owner_code;
-}
 
 std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
                                            framework::MessageBoxes& message_boxes) {
@@ -46,7 +38,7 @@ std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
     }
     // A character that CP932 cannot hold is in no registered password.
     std::optional<std::string> typed = password.PasswordCp932();
-    const bool matches = typed && PasswordMatches(*typed, owner);
+    const bool matches = typed && keys::PasswordMatchesCode(*typed, owner);
     if (typed) {
         base::WipeBytes(typed->data(), typed->size());
     }

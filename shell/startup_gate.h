@@ -16,8 +16,4 @@ namespace morvik::shell {
 std::optional<std::string> RunPasswordGate(const settings::Profile& profile,
                                            framework::MessageBoxes& message_boxes);
 
-// Whether a typed password, as CP932 bytes, has the registered code. A password longer than
-// the derivation takes can have no code and never matches.
-bool PasswordMatches(const std::string& password_cp932, const std::string& owner_code);
-
 }  // namespace morvik::shell

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -45,7 +47,11 @@ std::string TextContent(std::size_t n) {
 // complete, and nothing else of ours is left that a person could take for a file; the
 // private directory a kill leaves in $TMPDIR is recognised and removed by the next start.
 class CliCrash : public testing::CliFilesTest {
-  protected:
+  public:
+    // The table of modes reaches these.
+    using CliFilesTest::Listing;
+    using CliFilesTest::operator/;
+
     CliCrash()
         : large_(testing::RandomBytes(MORVIK_CRASH_LARGE_MIB * kMiB, 5)),
           text_(TextContent(MORVIK_CRASH_TEXT_MIB * kMiB)),
@@ -122,6 +128,7 @@ class CliCrash : public testing::CliFilesTest {
 
     const std::string large_;
     const std::string text_;
+    std::string archive_;  // what a restore without extraction gives, for modes that pack
     std::mt19937_64 random_;
     testing::TempDir password_;
     int truncated_ = 0;
@@ -129,156 +136,135 @@ class CliCrash : public testing::CliFilesTest {
 
 constexpr int kKills = MORVIK_CRASH_KILLS_PER_MODE;
 
-TEST_F(CliCrash, KilledWhileEncrypting) {
-    const std::vector<std::string> args = {"encrypt", "--self", "--out-dir", "out", "in/large.bin"};
-    const auto longest = Measure(args);
-    Clear("out");
-    int left_output = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        RunAndSignal(args, longest, SIGKILL);
-        ExpectInputsIntact();
-        const Names left = Listing("out");
-        EXPECT_TRUE(left == Names{} || left == Names{"large.AN"}) << ::testing::PrintToString(left);
-        if (left == Names{"large.AN"}) {
-            ++left_output;
-            const auto restored = RestoreInto("r", "out/large.AN");
-            EXPECT_EQ(restored.exit_code, 0) << restored.err;
-            CountTruncated(restored.exit_code == 0 && ReadFile(*this / "r/large.bin") == large_);
-        }
-        ExpectOnlyStaleTemporaries();
-        Clear("out");
-        Clear("r");
-    }
-    EXPECT_EQ(truncated_, 0);
-    Summary("encrypt", kKills, left_output);
-}
+const std::string kPasswordLine = std::string(testing::kOwnerPassword) + "\n";
 
-TEST_F(CliCrash, KilledWhileRestoring) {
-    ASSERT_EQ(Run({"encrypt", "--self", "--out-dir", "out", "in/large.bin"}).exit_code, 0);
-    const std::string encrypted = ReadFile(*this / "out/large.AN");
-    const std::vector<std::string> args = {"restore", "--out-dir", "r", "out/large.AN"};
-    const auto longest = Measure(args, std::string(testing::kOwnerPassword) + "\n");
-    Clear("r");
-    int left_output = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        RunAndSignal(args, longest, SIGKILL);
-        ExpectInputsIntact();
-        EXPECT_EQ(ReadFile(*this / "out/large.AN"), encrypted) << "the encrypted file changed";
-        const Names left = Listing("r");
-        EXPECT_TRUE(left == Names{} || left == Names{"large.bin"})
-            << ::testing::PrintToString(left);
-        if (left == Names{"large.bin"}) {
-            ++left_output;
-            CountTruncated(ReadFile(*this / "r/large.bin") == large_);
-        }
-        ExpectOnlyStaleTemporaries();
-        Clear("r");
-    }
-    EXPECT_EQ(truncated_, 0);
-    Summary("restore", kKills, left_output);
-}
+// One way of disturbing vembra-cli: the run, the signals it gets, and what it may leave.
+struct CrashMode {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<int> signals;
+    std::string output_dir;
+    // Makes what the run reads besides the inputs; may be empty.
+    std::function<void(CliCrash&)> prepare;
+    // Whether a file the run left in the output directory is whole; false for any other name.
+    std::function<bool(CliCrash&, const std::string& name)> whole;
+    friend void PrintTo(const CrashMode& mode, std::ostream* os) { *os << mode.name; }
+};
 
-TEST_F(CliCrash, KilledWhileRestoringWithExtraction) {
-    ASSERT_EQ(Run({"encrypt", "--self", "--compress", "--out-dir", "out", "in/pack.txt"}).exit_code,
-              0);
-    const std::string encrypted = ReadFile(*this / "out/pack.AN");
-    ASSERT_EQ(RestoreInto("x", "out/pack.AN").exit_code, 0);
-    const std::string archive = ReadFile(*this / "x/pack.LZH");
-    Clear("x");
-    const std::vector<std::string> args = {"restore", "--extract", "--out-dir", "r", "out/pack.AN"};
-    const auto longest = Measure(args, std::string(testing::kOwnerPassword) + "\n");
-    Clear("r");
-    int left_output = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        RunAndSignal(args, longest, SIGKILL);
-        ExpectInputsIntact();
-        EXPECT_EQ(ReadFile(*this / "out/pack.AN"), encrypted) << "the encrypted file changed";
-        // The restored archive, the extracted member, or both (killed between extraction and
-        // the archive's removal): each one whole.
-        bool whole = true;
-        for (const std::string& name : Listing("r")) {
-            if (name == "pack.LZH") {
-                whole = whole && ReadFile(*this / "r/pack.LZH") == archive;
-            } else if (name == "pack.txt") {
-                whole = whole && ReadFile(*this / "r/pack.txt") == text_;
-            } else {
-                ADD_FAILURE() << "left behind: " << name;
-            }
-        }
-        left_output += Listing("r").empty() ? 0 : 1;
-        EXPECT_TRUE(whole);
-        CountTruncated(whole);
-        ExpectOnlyStaleTemporaries();
-        Clear("r");
-    }
-    EXPECT_EQ(truncated_, 0);
-    Summary("restore --extract", kKills, left_output);
-}
+class CliCrashModes : public CliCrash, public ::testing::WithParamInterface<CrashMode> {};
 
-TEST_F(CliCrash, KilledWhilePacking) {
-    const std::vector<std::string> args = {"encrypt",   "--self", "--compress",
-                                           "--out-dir", "out",    "in/pack.txt"};
-    const auto longest = Measure(args);
-    Clear("out");
-    int left_output = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        RunAndSignal(args, longest, SIGKILL);
-        ExpectInputsIntact();
-        const Names left = Listing("out");
-        EXPECT_TRUE(left == Names{} || left == Names{"pack.AN"}) << ::testing::PrintToString(left);
-        ExpectOnlyStaleTemporaries();
-        if (left == Names{"pack.AN"}) {
-            ++left_output;
-            const auto restored = RestoreInto("r", "out/pack.AN", /*extract=*/true);
-            EXPECT_EQ(restored.exit_code, 0) << restored.err;
-            CountTruncated(restored.exit_code == 0 && Listing("r") == Names{"pack.txt"} &&
-                           ReadFile(*this / "r/pack.txt") == text_);
-        }
-        Clear("out");
-        Clear("r");
+TEST_P(CliCrashModes, LeaveTheInputsAndOnlyWholeOutputs) {
+    const CrashMode& mode = GetParam();
+    if (mode.prepare) {
+        mode.prepare(*this);
     }
-    EXPECT_EQ(truncated_, 0);
-    Summary("encrypt --compress", kKills, left_output);
-}
-
-// SIGINT and SIGTERM stop the command and remove what is unfinished at once, without waiting
-// for a later run; the exit status says which signal ended the program. An output finished
-// before the command saw the stop stays, whole.
-TEST_F(CliCrash, InterruptedOrTerminatedRunsLeaveNothingUnfinished) {
-    const std::vector<std::string> args = {"encrypt",   "--self", "--compress",
-                                           "--out-dir", "out",    "in/pack.txt"};
-    const auto longest = Measure(args);
-    Clear("out");
+    std::map<std::string, std::string> unchanged;
+    for (const std::string& name : Listing("out")) {
+        unchanged["out/" + name] = ReadFile(*this / ("out/" + name));
+    }
+    const auto longest = Measure(mode.args, kPasswordLine);
+    Clear(mode.output_dir);
+    const bool soft = mode.signals != std::vector<int>{SIGKILL};
+    int left_output = 0;
     int stopped = 0;
     for (int round = 0; round < kKills; ++round) {
-        for (const int signal_number : {SIGINT, SIGTERM}) {
+        for (const int signal_number : mode.signals) {
             SCOPED_TRACE(std::to_string(round) + ": signal " + std::to_string(signal_number));
-            const int status = RunAndSignal(args, longest, signal_number);
-            EXPECT_TRUE(status == 0 || status == 128 + signal_number) << status;
-            stopped += status == 0 ? 0 : 1;
+            const int status = RunAndSignal(mode.args, longest, signal_number);
             ExpectInputsIntact();
-            EXPECT_EQ(Listing("tmp"), Names{});
-            const Names left = Listing("out");
-            EXPECT_TRUE(left == Names{} || left == Names{"pack.AN"})
-                << ::testing::PrintToString(left);
-            if (left == Names{"pack.AN"}) {
-                const auto restored = RestoreInto("r", "out/pack.AN", /*extract=*/true);
-                EXPECT_EQ(restored.exit_code, 0) << restored.err;
-                EXPECT_EQ(ReadFile(*this / "r/pack.txt"), text_);
+            for (const auto& [path, content] : unchanged) {
+                EXPECT_EQ(ReadFile(*this / path), content) << path << " changed";
             }
-            Clear("out");
+            // Looked at before any further run, which would remove stale temporaries.
+            if (soft) {
+                // SIGINT and SIGTERM remove what is unfinished at once; the exit status says
+                // which signal ended the program.
+                EXPECT_TRUE(status == 0 || status == 128 + signal_number) << status;
+                stopped += status == 0 ? 0 : 1;
+                EXPECT_EQ(Listing("tmp"), Names{});
+            } else {
+                ExpectOnlyStaleTemporaries();
+            }
+            const Names left = Listing(mode.output_dir);
+            left_output += left.empty() ? 0 : 1;
+            for (const std::string& name : left) {
+                const bool whole = mode.whole(*this, name);
+                EXPECT_TRUE(whole) << name;
+                CountTruncated(whole);
+            }
+            Clear(mode.output_dir);
             Clear("r");
         }
     }
-    std::printf("[ crash    ] SIGINT and SIGTERM: %d signals, %d stopped the program\n", 2 * kKills,
-                stopped);
-    // Runs that all ended on their own would have tested no interruption at all.
-    EXPECT_GT(stopped, 0);
+    EXPECT_EQ(truncated_, 0);
+    Summary(mode.name, kKills * static_cast<int>(mode.signals.size()), left_output);
+    if (soft) {
+        // Runs that all ended on their own would have tested no interruption at all.
+        EXPECT_GT(stopped, 0);
+    }
 }
+
+const std::vector<std::string> kEncryptLarge = {"encrypt", "--self", "--out-dir", "out",
+                                                "in/large.bin"};
+const std::vector<std::string> kPackText = {"encrypt",   "--self", "--compress",
+                                            "--out-dir", "out",    "in/pack.txt"};
+
+void EncryptLarge(CliCrash& test) {
+    ASSERT_EQ(test.Run(kEncryptLarge).exit_code, 0);
+}
+
+// A packed and encrypted text, and its archive as a restore without extraction gives it.
+void PackText(CliCrash& test) {
+    ASSERT_EQ(test.Run(kPackText).exit_code, 0);
+    ASSERT_EQ(test.RestoreInto("x", "out/pack.AN").exit_code, 0);
+    test.archive_ = ReadFile(test / "x/pack.LZH");
+    test.Clear("x");
+}
+
+bool RestoresToTheText(CliCrash& test, const std::string& name) {
+    const auto restored = test.RestoreInto("r", "out/" + name, /*extract=*/true);
+    return name == "pack.AN" && restored.exit_code == 0 && test.Listing("r") == Names{"pack.txt"} &&
+           ReadFile(test / "r/pack.txt") == test.text_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliCrashModes,
+    ::testing::Values(
+        CrashMode{"KilledWhileEncrypting",
+                  kEncryptLarge,
+                  {SIGKILL},
+                  "out",
+                  {},
+                  [](CliCrash& test, const std::string& name) {
+                      const auto restored = test.RestoreInto("r", "out/" + name);
+                      return name == "large.AN" && restored.exit_code == 0 &&
+                             ReadFile(test / "r/large.bin") == test.large_;
+                  }},
+        CrashMode{"KilledWhileRestoring",
+                  {"restore", "--out-dir", "r", "out/large.AN"},
+                  {SIGKILL},
+                  "r",
+                  EncryptLarge,
+                  [](CliCrash& test, const std::string& name) {
+                      return name == "large.bin" && ReadFile(test / "r/large.bin") == test.large_;
+                  }},
+        // The restored archive, the extracted member, or both (killed between extraction and
+        // the archive's removal): each one whole.
+        CrashMode{"KilledWhileRestoringWithExtraction",
+                  {"restore", "--extract", "--out-dir", "r", "out/pack.AN"},
+                  {SIGKILL},
+                  "r",
+                  PackText,
+                  [](CliCrash& test, const std::string& name) {
+                      return (name == "pack.LZH" &&
+                              ReadFile(test / "r/pack.LZH") == test.archive_) ||
+                             (name == "pack.txt" && ReadFile(test / "r/pack.txt") == test.text_);
+                  }},
+        CrashMode{"KilledWhilePacking", kPackText, {SIGKILL}, "out", {}, RestoresToTheText},
+        // An output finished before the command saw the stop stays, whole.
+        CrashMode{
+            "InterruptedOrTerminated", kPackText, {SIGINT, SIGTERM}, "out", {}, RestoresToTheText}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace morvik

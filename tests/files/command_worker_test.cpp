@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -139,11 +138,22 @@ TEST_F(OnAWorker, ASecondCommandWhileOneRunsIsRefusedNotQueued) {
 // thread must join that work, never a command started in between (which could be waiting for
 // the UI thread itself).
 TEST_F(OnAWorker, FinishedWorkIsBusyUntilWaitedFor) {
-    std::promise<void> finished;
-    ASSERT_TRUE(worker_.Start([](const StopToken&) {}, [&] { finished.set_value(); }));
-    finished.get_future().wait();
-    // Long enough for the thread to have ended after its finished callback.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Says when the thread that made it ends: its thread_local objects go at its exit, after
+    // the work and the finished callback.
+    struct ThreadEnd {
+        std::promise<void>* ended = nullptr;
+        ~ThreadEnd() {
+            if (ended != nullptr) {
+                ended->set_value();
+            }
+        }
+    };
+    std::promise<void> thread_ended;
+    ASSERT_TRUE(worker_.Start([&](const StopToken&) {
+        thread_local ThreadEnd end;
+        end.ended = &thread_ended;
+    }));
+    thread_ended.get_future().wait();
     EXPECT_TRUE(worker_.busy());
     std::atomic<int> runs{0};
     EXPECT_FALSE(worker_.Start([&](const StopToken&) { ++runs; }));

@@ -86,6 +86,16 @@ class CommandsTest : public ::testing::Test {
         }
         return messages;
     }
+    // The status texts, in order.
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> statuses;
+        for (const auto& event : ui_.events) {
+            if (event.starts_with("status: ")) {
+                statuses.push_back(event);
+            }
+        }
+        return statuses;
+    }
     void ExpectCleanEnd() const { EXPECT_EQ(ui_.wait_depth, 0); }
 
     // The commands as the desktop program runs them, with the fixture's options and places.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "commands_fixture.h"
 #include "files/messages.h"
 #include "files/output_name.h"
+#include "support/file_size_limit.h"
 
 namespace morvik::files {
 namespace {
@@ -59,9 +61,10 @@ TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
     EXPECT_EQ(Entries(Cwd()), (Strings{"a.AN", "noext.AN"}));
     EXPECT_EQ(Decrypt(Cwd("noext.AN")).second, "content of noext");
     EXPECT_EQ(Entries(Data()), Strings{});
-    EXPECT_EQ(ui_.Shown(), (Strings{"status: " + Data("a.txt") + "を処理中...", "wait on",
-                                    "wait off", "status: " + Data("noext") + "を処理中...",
-                                    "wait on", "wait off", "status: "}));
+    EXPECT_EQ(Messages(), Strings{});
+    // One file after the other, in the order dropped; the status pane is cleared at the end.
+    EXPECT_EQ(Statuses(), (Strings{"status: " + Data("a.txt") + "を処理中...",
+                                   "status: " + Data("noext") + "を処理中...", "status: "}));
     ExpectCleanEnd();
 }
 
@@ -129,6 +132,22 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
     ExpectCleanEnd();
 }
 
+// A drop asks about the existing archive before anything else: a No spares the person the
+// recipient dialog.
+TEST_F(DropBatch, ArchiveEachAsksAboutAnExistingArchiveBeforeTheRecipientCode) {
+    Mode(true, false, false);
+    options_.lha_compress = true;
+    options_.lha_mode = LhaMode::kArchiveEach;
+    WriteFile(Cwd("b.LZH"), std::string("\0\0-lh0-earlier", 14));
+    ui_.questions = {false};
+    Drop(Files({"b.txt"}));
+    EXPECT_EQ(Messages(),
+              (Strings{"question: 既存の'b.LZH'に追加しますか？ -> no",
+                       "notice: " + Data("b.txt") + "の暗号化はキャンセルされました。"}));
+    EXPECT_TRUE(archiver_.calls.empty());
+    EXPECT_EQ(Entries(Cwd()), Strings{"b.LZH"});
+}
+
 // Yes to adding to an existing archive: the archive, with its earlier member and the added
 // file, is encrypted and then removed like any archive the drop made.
 TEST_F(DropBatch, ArchiveEachFileYesEncryptsTheExtendedArchiveAndRemovesIt) {
@@ -175,11 +194,13 @@ TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
     EXPECT_EQ(name, "ALL.LZH");
     EXPECT_NE(content.find("content of b"), std::string::npos);
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b"}));
-    EXPECT_EQ(
-        ui_.Shown(),
-        (Strings{"archive name -> ok", "recipient: ALL.LZH |  -> ok",
-                 "status: " + Data("a") + "を圧縮中...", "status: " + Data("b") + "を圧縮中...",
-                 "status: ALL.LZHを処理中...", "wait on", "wait off", "status: "}));
+    // The code is asked for the archive, by its name, before anything is packed.
+    EXPECT_EQ(Messages(), (Strings{"archive name -> ok", "recipient: ALL.LZH |  -> ok"}));
+    EXPECT_EQ(Statuses(), (Strings{"status: " + Data("a") + "を圧縮中...",
+                                   "status: " + Data("b") + "を圧縮中...",
+                                   "status: ALL.LZHを処理中...", "status: "}));
+    EXPECT_EQ(archiver_.calls, (Strings{"add " + Cwd("ALL.LZH") + " " + Data("a"),
+                                        "add " + Cwd("ALL.LZH") + " " + Data("b")}));
     ExpectCleanEnd();
 }
 
@@ -499,6 +520,26 @@ TEST_F(DropDataLoss, ArchiveEachKeepsAnArchiveThatHoldsADeletedOriginal) {
     EXPECT_FALSE(Exists(Data("a.txt")));
     ASSERT_TRUE(Exists(Cwd("a.LZH")));
     EXPECT_NE(ReadFile(Cwd("a.LZH")).find("the only copy"), std::string::npos);
+    ExpectCleanEnd();
+}
+
+// A failed write ends the program before any clean-up: the archive stays, whatever it holds.
+TEST_F(DropDataLoss, ArchiveEachKeepsTheArchiveWhenItsEncryptedFileCannotBeWritten) {
+    options_.lha_mode = LhaMode::kArchiveEach;
+    options_.delete_original = DeleteRule::kKeep;
+    WriteFile(Data("big.txt"), std::string(300000, 'b'));
+    {
+        // The stand-in archive fits under the limit; its encrypted copy, 256 bytes longer, not.
+        const std::size_t archive_size = 7 + Data("big.txt").size() + 1 + 300000;
+        const morvik::testing::FileSizeLimit limit(archive_size + 100);
+        files::FileCommands({ui_, archiver_, profile_, kOwner, nullptr, 4096})
+            .Drop(mode_, options_, places_, {Data("big.txt")});
+    }
+    EXPECT_TRUE(ui_.quit_requested);
+    EXPECT_EQ(std::ranges::count(ui_.events, "notice: " + std::string(kWriteFailed)), 1);
+    EXPECT_EQ(ReadFile(Data("big.txt")), std::string(300000, 'b'));
+    EXPECT_EQ(Entries(Cwd()), Strings{"big.LZH"});
+    EXPECT_NE(ReadFile(Cwd("big.LZH")).find(std::string(300000, 'b')), std::string::npos);
     ExpectCleanEnd();
 }
 

@@ -8,9 +8,12 @@
 #include "files/encryption_step.h"
 #include "files/file_error.h"
 #include "files/messages.h"
+#include "files/integrity_tag.h"
 #include "files/restore_step.h"
+#include "files/stop_token.h"
 #include "keys/key_code.h"
 #include "support/file_size_limit.h"
+#include "support/open_files.h"
 #include "support/random_bytes.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
@@ -186,6 +189,30 @@ TEST(EncryptionStep, TheOutputHasNoNameUntilItIsCompleteAndThenTakesAFreeOne) {
     std::filesystem::create_directory(dir.path() / "r");
     ASSERT_EQ(Restore(restoring, dir / "ANGOFILE.1", dir / "r", "Key").outcome, StepOutcome::kDone);
     EXPECT_EQ(ReadFile(dir / "r/p"), content);
+}
+
+// Stopped part-way, the output holds a header whose tag says it is incomplete: should the file
+// be seen before it is complete, it is recognised as cut off.
+TEST(EncryptionStep, AStreamStoppedPartWayHasItsTagMarkedIncomplete) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "out");
+    WriteFile(dir / "p", std::string(kPastFirstReport, 'p'));
+    std::vector<std::string> seen;
+    MidwayUi ui([&] {
+        seen = morvik::testing::OpenFilesIn(dir / "out");
+        throw Stopped();
+    });
+    EXPECT_THROW(Encrypt(ui, dir / "p", dir / "out/p.AN", "Key", "p"), Stopped);
+    EXPECT_LT(ui.last_progress.first, ui.last_progress.second);
+
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_GE(seen[0].size(), kHeaderSize);
+    EXPECT_LT(seen[0].size(), kHeaderSize + kPastFirstReport);
+    Header header{};
+    std::copy_n(seen[0].begin(), kHeaderSize, header.begin());
+    ASSERT_TRUE(HeaderMatchesCode(header, kHeaderSize, "Key"));
+    EXPECT_EQ(ReadTag(header, "Key").state, TagState::kIncomplete);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 TEST(RestoreStep, AFileThatAppearsWhileRestoringIsKeptAndTheRestoreRefused) {

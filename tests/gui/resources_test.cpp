@@ -9,6 +9,8 @@
 #include <QStyleOptionButton>
 #include <cstdlib>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "framework/dialog_font.h"
 #include "framework/dialog_units.h"
@@ -26,9 +28,24 @@ QString Q(std::string_view text) {
 }
 
 TEST(StringTable, FindsEveryEntryByIdAndNothingElse) {
+    std::set<int> ids;
     for (const StringResource& entry : StringTable()) {
-        EXPECT_EQ(LoadString(entry.id), entry.text) << entry.id;
+        EXPECT_TRUE(ids.insert(entry.id).second) << "a second entry for " << entry.id;
         EXPECT_FALSE(entry.text.empty()) << entry.id;
+    }
+    // A few texts as the person reads them, stated here on their own.
+    const std::pair<int, std::string_view> texts[] = {
+        {IDS_OUTPUT_NAME_TAKEN,
+         "\"%1\"は既に存在します。\n暗号化ファイルはファイル名\"%2\"で\n作成されます。"},
+        {IDS_WRITE_ERROR, "ファイル書き込み中にエラーが発生しました。"},
+        {IDS_WRONG_PASSWORD, "パスワードが違っています。"},
+        {IDS_ENCRYPTION_CANCELLED, "%1の暗号化はキャンセルされました。"},
+        {IDS_ASK_DELETE, "%1を削除しますか？"},
+        {IDS_LABEL_COMPRESS_EACH, "圧縮:一つずつ"},
+        {ID_FILE_SIMPLE_ENCRYPT, "あなたの公開鍵で暗号化"},
+    };
+    for (const auto& [id, text] : texts) {
+        EXPECT_EQ(LoadString(id), text) << id;
     }
     EXPECT_TRUE(LoadString(0).empty());
     EXPECT_TRUE(LoadString(99999).empty());

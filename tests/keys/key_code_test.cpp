@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "keys/code_table.h"
 
@@ -34,10 +36,19 @@ TEST(CodeTable, HoldsDistinctPrintableCharactersWithoutQuotesOrSpace) {
 }
 
 TEST(FillCodeTable, WrapsAroundTheTable) {
-    std::array<char, kCodeWindowSize> window{};
-    FillCodeTable(window, 99);
-    for (std::size_t k = 0; k < window.size(); ++k) {
-        EXPECT_EQ(window[k], kCodeTable[(99 + k) % 78]) << k;
+    // The windows written out: the table from the rotation on, and again from its start.
+    const std::pair<unsigned, std::string_view> cases[] = {
+        {0,
+         "A#B$C%D&E(F)G*H+J-K/L<M=N>P?Q@R[S]T_U{V}W~XYZ!abcdefghijkmnpqrstuvwxyz23456789"
+         "A#B$C%D&E(F)G*H+J-K/L<"},
+        {99,
+         "<M=N>P?Q@R[S]T_U{V}W~XYZ!abcdefghijkmnpqrstuvwxyz23456789"
+         "A#B$C%D&E(F)G*H+J-K/L<M=N>P?Q@R[S]T_U{V}W~X"},
+    };
+    for (const auto& [rotation, expected] : cases) {
+        std::array<char, kCodeWindowSize> window{};
+        FillCodeTable(window, rotation);
+        EXPECT_EQ(std::string_view(window.data(), window.size()), expected) << rotation;
     }
 }
 

@@ -28,6 +28,7 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void Signal(int signal_number) const { ::kill(pid_, signal_number); }
     // The exit status, or 128 + the signal that ended it.
     int Wait() {
