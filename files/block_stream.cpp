@@ -49,6 +49,8 @@ constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
 // The transform and the CRC take turns over slices of this many bytes (64 KiB), so that the
 // CRC reads its bytes from the first-level caches instead of from memory a second time.
 constexpr std::size_t kCrcSlice = 64 << 10;
+// Bytes read and written at a time by the serial loop (128 KiB, as cp copies).
+constexpr std::size_t kSerialChunk = 128 << 10;
 
 // Large write() calls from page-aligned memory were measured several times slower on this
 // platform than the same calls from memory a little past a page boundary, so every buffer
@@ -305,11 +307,35 @@ class ProgressClock {
     std::uint64_t reported_ = 0;
 };
 
-// Reading, transforming and writing one after another, for small inputs.
+// The serial loop's two buffers, kept by the thread from one stream to the next, so that a
+// batch of small files touches fresh memory once and not once per file.
+struct SerialBuffers {
+    std::size_t size = 0;
+    std::unique_ptr<IoBuffer> input;
+    std::unique_ptr<IoBuffer> output;
+};
+
+SerialBuffers& SerialBuffersOf(std::size_t size) {
+    thread_local SerialBuffers buffers;
+    if (buffers.size != size) {
+        buffers.input.reset();
+        buffers.output.reset();
+        buffers.input = std::make_unique<IoBuffer>(size);
+        buffers.output = std::make_unique<IoBuffer>(size + kOutputSlack);
+        buffers.size = size;
+    }
+    return buffers;
+}
+
+// Reading, transforming and writing one after another, for small inputs. At most
+// kSerialChunk at a time: a 1 MiB file through two fresh 1 MiB buffers took 681 page faults
+// and 2.1x the time of cp, which copies through 128 KiB.
 StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
                        std::size_t buffer_size, ProgressClock& clock) {
-    const IoBuffer input(buffer_size);
-    const IoBuffer output(buffer_size + kOutputSlack);
+    buffer_size = std::min(buffer_size, kSerialChunk);
+    const SerialBuffers& buffers = SerialBuffersOf(buffer_size);
+    const IoBuffer& input = *buffers.input;
+    const IoBuffer& output = *buffers.output;
     StreamResult result;
     for (;;) {
         const std::size_t got = ReadFull(in_fd, in_path, input.data(), buffer_size);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -258,6 +259,28 @@ TEST_F(BlockStream, AFailedWriteIsReportedAndStopsTheStream) {
         EXPECT_LE(calls, 10);
         EXPECT_EQ(ThreadCountSettledAt(threads_before), threads_before);
     }
+}
+
+long MinorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A batch of small files streams through the same memory: the second 1 MiB file touches no
+// fresh buffer, where two new 1 MiB buffers fault in 512 pages.
+TEST_F(BlockStream, SmallInputsInTurnReuseTheirBuffers) {
+    const std::string plain = RandomBytes(1 << 20, 19);
+    WriteFile(input_, plain);
+    long faults[2] = {0, 0};
+    for (long& f : faults) {
+        const base::UniqueFd in = OpenInput(input_);
+        const base::UniqueFd out = CreateOutput();
+        const long before = MinorFaults();
+        TransformBlocks(in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt);
+        f = MinorFaults() - before;
+    }
+    EXPECT_LT(faults[1], 64) << "first file " << faults[0];
 }
 
 // The stream's SIGBUS handler answers only for its own window: any other SIGBUS still ends
