@@ -49,7 +49,7 @@ constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
 // The transform and the CRC take turns over slices of this many bytes (64 KiB), so that the
 // CRC reads its bytes from the first-level caches instead of from memory a second time.
 constexpr std::size_t kCrcSlice = 64 << 10;
-// Bytes read and written at a time by the serial loop (128 KiB, as cp copies).
+// Bytes read and written at a time by the serial loop for small inputs (128 KiB, as cp copies).
 constexpr std::size_t kSerialChunk = 128 << 10;
 
 // Large write() calls from page-aligned memory were measured several times slower on this
@@ -327,12 +327,33 @@ SerialBuffers& SerialBuffersOf(std::size_t size) {
     return buffers;
 }
 
-// Reading, transforming and writing one after another, for small inputs. At most
-// kSerialChunk at a time: a 1 MiB file through two fresh 1 MiB buffers took 681 page faults
-// and 2.1x the time of cp, which copies through 128 KiB.
+// What is left to read of a regular file; nothing for anything else.
+std::optional<std::uint64_t> RegularRemaining(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at > st.st_size) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size - at);
+}
+
+// Reading, transforming and writing one after another: small inputs, and any input on one
+// processor.
 StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
                        std::size_t buffer_size, ProgressClock& clock) {
-    buffer_size = std::min(buffer_size, kSerialChunk);
+    const std::optional<std::uint64_t> remaining = RegularRemaining(in_fd);
+    const bool large = remaining && *remaining >= kPipelineMinBuffers * buffer_size;
+    if (large) {
+        ReserveOutput(out_fd, *remaining);
+    } else {
+        // A 1 MiB file through two fresh 1 MiB buffers took 681 page faults and 2.1x the
+        // time of cp, which copies through 128 KiB; large inputs on one processor went
+        // slower through 128 KiB (1.53x cp against 1.27x at 256 MiB).
+        buffer_size = std::min(buffer_size, kSerialChunk);
+    }
     const SerialBuffers& buffers = SerialBuffersOf(buffer_size);
     const IoBuffer& input = *buffers.input;
     const IoBuffer& output = *buffers.output;
