@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "archiver/add_ahead.h"
 #include "archiver/archive_error.h"
 #include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
@@ -291,7 +292,14 @@ struct Source {
     base::UniqueFd fd;
     struct stat st {};
     std::vector<std::uint8_t> name;
+    std::optional<AddAhead::Packed> ahead;  // its content packed beforehand, if still the same file
 };
+
+bool SameFile(const AddAhead::Packed& p, const struct stat& st) {
+    return p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
+           p.mtime_s == st.st_mtim.tv_sec && p.mtime_ns == st.st_mtim.tv_nsec &&
+           p.ctime_s == st.st_ctim.tv_sec && p.ctime_ns == st.st_ctim.tv_nsec;
+}
 
 MemberSource AsMemberSource(const Source& source, const std::string& file_path) {
     MemberSource src;
@@ -300,6 +308,7 @@ MemberSource AsMemberSource(const Source& source, const std::string& file_path) 
     src.name = source.name;
     src.mtime = ClampUnixTime(source.st.st_mtim.tv_sec);
     src.size = static_cast<std::uint64_t>(source.st.st_size);
+    src.packed = source.ahead ? &source.ahead->member : nullptr;
     return src;
 }
 
@@ -389,11 +398,18 @@ void AppendInPlace(const std::string& archive_path, const OldArchive& old, Archi
     Memory().Keep(FileIdentity(now), std::move(layout));
 }
 
-void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress) {
+void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress,
+         AddAhead* ahead) {
     if (keys::GetFileTitlePart(archive_path).empty()) {
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
-    const Source source = OpenSource(file_path);
+    Source source = OpenSource(file_path);
+    if (ahead != nullptr) {
+        source.ahead = ahead->Take(file_path);
+        if (source.ahead && !SameFile(*source.ahead, source.st)) {
+            source.ahead.reset();
+        }
+    }
     // Packing writes into the archive's folder: what a killed run left there goes first.
     base::RemoveStaleHiddenTemporariesOnce(keys::DirectoryOf(archive_path));
 
@@ -461,7 +477,7 @@ bool RemembersALayout() {
 }
 
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
-                      const Progress& progress) {
+                      const Progress& progress, AddAhead* ahead) {
     // An exception from progress is how the caller stops the add: once the archive is back
     // as it was, it goes on to the caller.
     bool stopped = false;
@@ -477,7 +493,7 @@ ArchiveResult AddFile(const std::string& archive_path, const std::string& file_p
         };
     }
     try {
-        Add(archive_path, file_path, watched);
+        Add(archive_path, file_path, watched, ahead);
         return {};
     } catch (...) {
         if (stopped) {

@@ -27,6 +27,8 @@ struct ArchiveResult {
 // Called now and then during long work with the bytes done so far and the total.
 using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+class AddAhead;
+
 // Adds the file at file_path to the LHA archive at archive_path under the file's bare name,
 // creating the archive when it is missing or extending it (a member of the same name is
 // replaced). A failure leaves an existing archive as it was, and so does an exception thrown
@@ -34,9 +36,10 @@ using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 // under its name only once complete; an existing one is extended in place, in time that
 // grows with the new file, not with the archive (replacing a member rewrites it through a
 // temporary file and a rename). Only a replacement is flushed to stable storage: flush the
-// archive before deleting an original that went into it.
+// archive before deleting an original that went into it. With ahead (add_ahead.h), the file's
+// content may come packed beforehand; the archive comes out the same.
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
-                      const Progress& progress = {});
+                      const Progress& progress = {}, AddAhead* ahead = nullptr);
 
 struct ExtractOptions {
     // Remove the archive once every member has been written and is on stable storage. Only

@@ -517,7 +517,9 @@ class Extraction {
         try {
             const auto method = lh5::MethodFromId(h.compress_method);
             decoded = method ? DecodeOurs(*method, packed, unwrapped, declared)
-                             : DecodeWithLhasa(h, packed, unwrapped);
+                      : std::strcmp(h.compress_method, "-lh0-") == 0
+                          ? CopyStored(packed, unwrapped, declared)
+                          : DecodeWithLhasa(h, packed, unwrapped);
             if (const int e = unwrapped.End(); e != 0) {
                 throw WriteError{e};
             }
@@ -605,6 +607,28 @@ class Extraction {
         if (r.status != lh5::DecodeStatus::kOk && r.status != lh5::DecodeStatus::kTruncated &&
             r.status != lh5::DecodeStatus::kPastDeclaredSize) {
             d.damage = r.why;
+        }
+        return d;
+    }
+
+    // Stored data copied block by block, up to the declared size as liblhasa's copy stops
+    // there: that copy hands over a few kilobytes at a time and keeps a CRC of its own, at
+    // about half the speed of a plain copy.
+    Decoded CopyStored(PackedData& packed, MacBinaryUnwrapper& out, std::uint64_t declared) {
+        Decoded d;
+        while (d.size < declared) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), declared - d.size));
+            const std::size_t n = packed.Read(block_.data(), want);
+            if (n == 0) {
+                break;
+            }
+            d.crc = Crc16({block_.data(), n}, d.crc);
+            d.size += n;
+            if (const int e = out.Write(block_.data(), n); e != 0) {
+                throw WriteError{e};
+            }
+            Report(packed.position(), n);
         }
         return d;
     }

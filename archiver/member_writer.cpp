@@ -136,6 +136,32 @@ MemberData WriteCompressed(const MemberSource& source, const MemberTarget& targe
     return d;
 }
 
+// Copies the file into the archive unchanged for as long as the encoder judges that no piece of
+// it could gain from compression. Returns false, with the file to be read again from its
+// start, at the first piece that could; true with the file stored, in one pass, otherwise.
+bool StoredUnlessGainful(const MemberSource& source, const MemberTarget& target,
+                         std::uint64_t data_at, const Progress& progress, MemberData& d) {
+    bool gainful = false;
+    ReadChunks(source, progress, d,
+               [&](const std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+                   // A short last piece after others that could not gain is not worth a
+                   // second pass.
+                   const bool judged = offset == 0 || n >= Lh5Encoder::kMinJudgedBytes;
+                   if (judged && Lh5Encoder::CanGain({data, n})) {
+                       gainful = true;
+                       return false;
+                   }
+                   if (!base::PwriteAll(target.fd, data, n, data_at + offset)) {
+                       WriteFailed(target, errno);
+                   }
+                   return true;
+               });
+    if (gainful && ::lseek(source.fd, 0, SEEK_SET) != 0) {
+        ReadFailed(source, errno);
+    }
+    return !gainful;
+}
+
 // Copies the file into the archive unchanged, returning its size and CRC.
 MemberData WriteStored(const MemberSource& source, const MemberTarget& target,
                        std::uint64_t data_at, const Progress& progress) {
@@ -150,7 +176,113 @@ MemberData WriteStored(const MemberSource& source, const MemberTarget& target,
     return d;
 }
 
+// Collects compressed bytes in memory.
+class MemorySink : public ByteSink {
+  public:
+    explicit MemorySink(std::vector<std::uint8_t>& out) : out_(out) {}
+    void Write(const std::uint8_t* data, std::size_t n) override {
+        out_.insert(out_.end(), data, data + n);
+    }
+
+  private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Writes content packed beforehand when the file still has its size and CRC; the file is read
+// once for that. Returns false, with the file to be read again from its start, when it does
+// not.
+bool WritePacked(const MemberSource& source, const MemberTarget& target, std::uint64_t data_at,
+                 const Progress& progress, MemberData& d) {
+    const PackedMember& packed = *source.packed;
+    if (packed.stored) {
+        d = WriteStored(source, target, data_at, progress);
+        return true;
+    }
+    ReadChunks(source, progress, d, [](auto, auto, auto) { return true; });
+    if (d.size != packed.size || d.crc != packed.crc) {
+        if (::lseek(source.fd, 0, SEEK_SET) != 0) {
+            ReadFailed(source, errno);
+        }
+        return false;
+    }
+    if (!base::PwriteAll(target.fd, packed.data.data(), packed.data.size(), data_at)) {
+        WriteFailed(target, errno);
+    }
+    d.packed = packed.data.size();
+    return true;
+}
+
 }  // namespace
+
+// The member's data as it went into the archive: stored (-lh0-) or compressed (-lh5-).
+struct WrittenData {
+    bool stored = true;
+    MemberData d;
+};
+
+WrittenData WriteData(const MemberSource& source, const MemberTarget& target, std::uint64_t data_at,
+                      const Progress& progress) {
+    if (source.packed != nullptr) {
+        MemberData d;
+        if (WritePacked(source, target, data_at, progress, d)) {
+            return {source.packed->stored, d};
+        }
+    }
+    // Random or already compressed data, judged so piece by piece, is stored as it is read
+    // and never parsed; the first piece that could gain starts compression from the top.
+    if (source.size >= Lh5Encoder::kMinJudgedBytes) {
+        MemberData d;
+        if (StoredUnlessGainful(source, target, data_at, progress, d)) {
+            return {true, d};
+        }
+    }
+    const MemberData compressed =
+        source.size > 0 ? WriteCompressed(source, target, data_at, progress) : MemberData{};
+    const bool smaller = !compressed.given_up && compressed.size > 0 &&
+                         compressed.packed < compressed.size &&
+                         compressed.packed >= Lh5Encoder::kMinReadablePackedSize;
+    if (smaller) {
+        return {false, compressed};
+    }
+    // Compression did not help: drop its output and store the file instead.
+    if (::ftruncate(target.fd, static_cast<off_t>(data_at)) != 0) {
+        WriteFailed(target, errno);
+    }
+    if (::lseek(source.fd, 0, SEEK_SET) != 0) {
+        ReadFailed(source, errno);
+    }
+    const MemberData stored = WriteStored(source, target, data_at, {});
+    if (source.size > 0 && !compressed.given_up &&
+        (stored.size != compressed.size || stored.crc != compressed.crc)) {
+        throw ArchiveError(ArchiveStatus::kBadInput,
+                           source.path + ": the file changed while it was being added");
+    }
+    return {true, stored};
+}
+
+PackedMember PackMember(std::span<const std::uint8_t> content) {
+    // The same decisions as WriteMember's, in the same order, on the one piece it would read.
+    PackedMember p;
+    p.size = content.size();
+    p.crc = Crc16(content, 0);
+    p.stored = true;
+    if (content.empty() ||
+        (content.size() >= Lh5Encoder::kMinJudgedBytes && !Lh5Encoder::CanGain(content))) {
+        return p;
+    }
+    MemorySink sink(p.data);
+    Lh5Encoder encoder(sink, 1);
+    encoder.Write(content);
+    if (encoder.packed_size() < content.size()) {
+        encoder.Finish();
+        p.stored = !(encoder.packed_size() < content.size() &&
+                     encoder.packed_size() >= Lh5Encoder::kMinReadablePackedSize);
+    }
+    if (p.stored) {
+        p.data = {};
+    }
+    return p;
+}
 
 WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target,
                           const Progress& progress) {
@@ -163,35 +295,11 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
     const std::uint64_t data_at = target.offset + header_size;
 
     WrittenMember w;
-    const MemberData compressed =
-        source.size > 0 ? WriteCompressed(source, target, data_at, progress) : MemberData{};
-    const bool smaller = !compressed.given_up && compressed.size > 0 &&
-                         compressed.packed < compressed.size &&
-                         compressed.packed >= Lh5Encoder::kMinReadablePackedSize;
-    if (smaller) {
-        w.method = "-lh5-";
-        w.original = static_cast<std::uint32_t>(compressed.size);
-        w.packed = static_cast<std::uint32_t>(compressed.packed);
-        w.crc = compressed.crc;
-    } else {
-        // Compression did not help: drop its output and store the file instead.
-        if (::ftruncate(target.fd, static_cast<off_t>(data_at)) != 0) {
-            WriteFailed(target, errno);
-        }
-        if (::lseek(source.fd, 0, SEEK_SET) != 0) {
-            ReadFailed(source, errno);
-        }
-        const MemberData stored = WriteStored(source, target, data_at, {});
-        if (source.size > 0 && !compressed.given_up &&
-            (stored.size != compressed.size || stored.crc != compressed.crc)) {
-            throw ArchiveError(ArchiveStatus::kBadInput,
-                               source.path + ": the file changed while it was being added");
-        }
-        w.method = "-lh0-";
-        w.original = static_cast<std::uint32_t>(stored.size);
-        w.packed = w.original;
-        w.crc = stored.crc;
-    }
+    const WrittenData written = WriteData(source, target, data_at, progress);
+    w.method = written.stored ? "-lh0-" : "-lh5-";
+    w.original = static_cast<std::uint32_t>(written.d.size);
+    w.packed = written.stored ? w.original : static_cast<std::uint32_t>(written.d.packed);
+    w.crc = written.d.crc;
 
     // The end marker goes after the data, and anything beyond it (compressed output given up
     // on, what followed the old end marker) is cut off. Only then does the header replace the

@@ -1,12 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "archiver/lha_archiver.h"
 
 namespace morvik::archiver {
+
+// What WriteMember makes of a file's content, worked out in memory beforehand: a file that
+// is added while this still describes it is written from here instead of being compressed
+// again, with the same bytes as a result.
+struct PackedMember {
+    std::uint64_t size = 0;  // bytes of the content
+    std::uint16_t crc = 0;
+    bool stored = false;             // -lh0-: the content itself goes in
+    std::vector<std::uint8_t> data;  // -lh5-: the compressed bytes; empty when stored
+};
+
+// Packs a content the way WriteMember does a file of that content.
+PackedMember PackMember(std::span<const std::uint8_t> content);
+
+// Largest content for PackMember: it is judged and read in one piece, as WriteMember reads it.
+inline constexpr std::size_t kMaxPackedInMemory = (std::size_t{1} << 20) - 1;
 
 // The file that becomes a new member.
 struct MemberSource {
@@ -15,6 +32,9 @@ struct MemberSource {
     std::vector<std::uint8_t> name;  // bare name as stored, the file system's bytes
     std::uint32_t mtime = 0;         // Unix time, UTC
     std::uint64_t size = 0;          // expected size, for progress
+    // This file's content packed beforehand, from a file of the same identity; used once its
+    // size and CRC are read again and match, otherwise ignored.
+    const PackedMember* packed = nullptr;
 };
 
 // Where the member goes: the archive, open for reading and writing, at `offset`: the end of

@@ -49,6 +49,8 @@ constexpr std::size_t kOutputSlack = 2 * keys::kMaxStreamBlock;
 // The transform and the CRC take turns over slices of this many bytes (64 KiB), so that the
 // CRC reads its bytes from the first-level caches instead of from memory a second time.
 constexpr std::size_t kCrcSlice = 64 << 10;
+// Bytes read and written at a time by the serial loop for small inputs (128 KiB, as cp copies).
+constexpr std::size_t kSerialChunk = 128 << 10;
 
 // Large write() calls from page-aligned memory were measured several times slower on this
 // platform than the same calls from memory a little past a page boundary, so every buffer
@@ -305,11 +307,56 @@ class ProgressClock {
     std::uint64_t reported_ = 0;
 };
 
-// Reading, transforming and writing one after another, for small inputs.
+// The serial loop's two buffers, kept by the thread from one stream to the next, so that a
+// batch of small files touches fresh memory once and not once per file.
+struct SerialBuffers {
+    std::size_t size = 0;
+    std::unique_ptr<IoBuffer> input;
+    std::unique_ptr<IoBuffer> output;
+};
+
+SerialBuffers& SerialBuffersOf(std::size_t size) {
+    thread_local SerialBuffers buffers;
+    if (buffers.size != size) {
+        buffers.input.reset();
+        buffers.output.reset();
+        buffers.input = std::make_unique<IoBuffer>(size);
+        buffers.output = std::make_unique<IoBuffer>(size + kOutputSlack);
+        buffers.size = size;
+    }
+    return buffers;
+}
+
+// What is left to read of a regular file; nothing for anything else.
+std::optional<std::uint64_t> RegularRemaining(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at > st.st_size) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size - at);
+}
+
+// Reading, transforming and writing one after another: small inputs, and any input on one
+// processor.
 StreamResult RunSerial(int in_fd, const std::string& in_path, int out_fd, BlockCutter& cutter,
                        std::size_t buffer_size, ProgressClock& clock) {
-    const IoBuffer input(buffer_size);
-    const IoBuffer output(buffer_size + kOutputSlack);
+    const std::optional<std::uint64_t> remaining = RegularRemaining(in_fd);
+    const bool large = remaining && *remaining >= kPipelineMinBuffers * buffer_size;
+    if (large) {
+        ReserveOutput(out_fd, *remaining);
+    } else {
+        // A 1 MiB file through two fresh 1 MiB buffers took 681 page faults and 2.1x the
+        // time of cp, which copies through 128 KiB; large inputs on one processor went
+        // slower through 128 KiB (1.53x cp against 1.27x at 256 MiB).
+        buffer_size = std::min(buffer_size, kSerialChunk);
+    }
+    const SerialBuffers& buffers = SerialBuffersOf(buffer_size);
+    const IoBuffer& input = *buffers.input;
+    const IoBuffer& output = *buffers.output;
     StreamResult result;
     for (;;) {
         const std::size_t got = ReadFull(in_fd, in_path, input.data(), buffer_size);

@@ -32,7 +32,8 @@ inline constexpr std::uint64_t kDefaultProgressInterval = 16 << 20;
 // Reads in_fd to its end and writes the data blocks of the code's schedule, each transformed
 // in the given direction, to out_fd: full blocks of the scheduled lengths and one last block
 // of what remains (possibly nothing). A read error throws FileError naming in_path; a write
-// error is reported in the result. buffer_size bytes are read and written at a time; progress
+// error is reported in the result. buffer_size bytes are read and written at a time (at most
+// 128 KiB for an input too small to pipeline, through buffers the thread keeps); progress
 // is called after about every progress_interval bytes, and once more with all of them at the
 // end (not after a failed write). The code must be usable (IsUsableCode);
 // std::invalid_argument otherwise.

@@ -205,6 +205,9 @@ class EncryptBatchRun {
     }
 
     void PackAllAndEncrypt(const std::vector<std::string>& paths) {
+        // The files are compressed ahead, several at once, while the checks, the questions
+        // and the loop below run; the loop still adds them in order.
+        std::optional<ExpectedAdds> expected(std::in_place, run_.archiver, paths);
         std::vector<std::string> inputs = paths;
         if (UpFront()) {
             inputs = CheckUpFront(paths);
@@ -273,6 +276,7 @@ class EncryptBatchRun {
                 return;
             }
         }
+        expected.reset();
         const ItemOutcome outcome =
             run_.EncryptItem(archive, *name, options_.output_dir, *name, code_);
         Count(outcome);

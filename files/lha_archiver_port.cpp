@@ -4,7 +4,15 @@ namespace morvik::files {
 
 archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const std::string& file,
                                              const archiver::Progress& progress) {
-    return archiver::AddFile(archive, file, progress);
+    return archiver::AddFile(archive, file, progress, ahead_.get());
+}
+
+void LhaArchiverPort::ExpectAdds(const std::vector<std::string>& files) {
+    ahead_ = std::make_unique<archiver::AddAhead>(files);
+}
+
+void LhaArchiverPort::EndAdds() {
+    ahead_.reset();
 }
 
 archiver::ArchiveResult LhaArchiverPort::ExtractAndRemove(const std::string& archive,

@@ -5,6 +5,7 @@
 
 #include "archiver/lh5/bit_writer.h"
 #include "archiver/lh5/block_splitter.h"
+#include "archiver/lh5/gain_probe.h"
 #include "archiver/lh5/parse_pool.h"
 #include "base/processors.h"
 
@@ -16,6 +17,16 @@ namespace {
 // Threads used when the caller does not say. Parsing scales nearly linearly up to here (a
 // 48 MB text: 1.13 s on 4 threads, 0.60 s on 8); each thread adds about 0.8 MiB.
 constexpr unsigned kMaxDefaultThreads = 8;
+
+// The estimate (gain_probe.h) at and above which a piece is judged unable to gain. Set from
+// 70 files, whole, against what the encoder made of them: gzip, xz, .deb, JPEG photos and
+// WOFF2 fonts were estimated at 0.995-0.999 and came out at 0.9985-1.0016 of their size;
+// random bytes over 250 symbols at 0.9949 and 0.9975; the least compressible data still
+// shrunk by more than 0.5 % (random bytes over 240 symbols, 0.9917) at 0.9874; PNG images
+// at 0.87-0.94, fonts at 0.44-0.74, machine code at 0.14-0.43, text at 0.20-0.23. The
+// estimate ran below the result on all but large machine code, where it ran above (0.43
+// against 0.36), far from here. So a stored piece loses at most about 0.5 % of itself.
+constexpr double kNoGainFraction = 0.99;
 }  // namespace
 
 class Lh5Encoder::Impl {
@@ -50,6 +61,10 @@ class Lh5Encoder::Impl {
 
 unsigned Lh5Encoder::DefaultThreads() {
     return std::clamp(base::UsableProcessors(), 1u, kMaxDefaultThreads);
+}
+
+bool Lh5Encoder::CanGain(std::span<const std::uint8_t> piece) {
+    return piece.size() < kMinJudgedBytes || EstimatedPackedFraction(piece) < kNoGainFraction;
 }
 
 Lh5Encoder::Lh5Encoder(ByteSink& sink) : Lh5Encoder(sink, DefaultThreads()) {}

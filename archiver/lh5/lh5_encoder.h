@@ -49,6 +49,13 @@ class Lh5Encoder {
     // (its affinity mask and its cgroup's CPU limit), at most 8.
     static unsigned DefaultThreads();
 
+    // Whether compressing this piece of a member could make it smaller. A member none of
+    // whose pieces could is stored (-lh0-) without being parsed: the parse finds nothing in
+    // random or already compressed data, and costs most there. Pieces under kMinJudgedBytes
+    // are too small to judge and always could.
+    static bool CanGain(std::span<const std::uint8_t> piece);
+    static constexpr std::size_t kMinJudgedBytes = 4096;
+
   private:
     class Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,6 +1,7 @@
 #include "bench_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -98,6 +99,20 @@ bool SameContent(const fs::path& a, const fs::path& b) {
             return true;
         }
     }
+}
+
+std::vector<std::string> OnOneCore(const std::vector<std::string>& argv) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int first = 0;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &set)) {
+            ++first;
+        }
+    }
+    std::vector<std::string> pinned = {"taskset", "-c", std::to_string(first)};
+    pinned.insert(pinned.end(), argv.begin(), argv.end());
+    return pinned;
 }
 
 bool HasTool(const std::string& name) {

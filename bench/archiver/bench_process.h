@@ -36,6 +36,9 @@ std::vector<Run> BestInTurns(int runs, const std::vector<Job>& jobs);
 // Byte-for-byte comparison of two files, through small buffers.
 bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// argv run on one processor: the first of this process's affinity mask, through taskset.
+std::vector<std::string> OnOneCore(const std::vector<std::string>& argv);
+
 // True when PATH holds an executable of this name.
 bool HasTool(const std::string& name);
 

@@ -1,10 +1,13 @@
 // The archiver's two calls as a program, so that the benchmarks can time them and measure
 // their peak memory exactly like the other tools': lha_bench_tool a ARCHIVE FILE... (one
-// AddFile per file, in order, into the one archive), or lha_bench_tool e ARCHIVE DIRECTORY.
+// AddFile per file, in order, into the one archive, the files packed ahead as vembra-cli's
+// --compress-all packs them), or lha_bench_tool e ARCHIVE DIRECTORY.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "archiver/add_ahead.h"
 #include "archiver/lha_archiver.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +23,10 @@ int main(int argc, char** argv) {
         }
         return r.status;
     }
+    morvik::archiver::AddAhead ahead(std::vector<std::string>(argv + 3, argv + argc));
     for (int i = 3; i < argc; ++i) {
-        const morvik::archiver::ArchiveResult r = morvik::archiver::AddFile(argv[2], argv[i]);
+        const morvik::archiver::ArchiveResult r =
+            morvik::archiver::AddFile(argv[2], argv[i], {}, &ahead);
         if (!r.ok()) {
             std::fprintf(stderr, "%s\n", r.reason.c_str());
             return r.status;

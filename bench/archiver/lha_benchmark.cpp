@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using morvik::bench::BestInTurns;
 using morvik::bench::FreshDir;
 using morvik::bench::HasTool;
+using morvik::bench::OnOneCore;
 using morvik::bench::Run;
 using morvik::bench::RunOnce;
 using morvik::bench::SameContent;
@@ -42,6 +43,10 @@ constexpr std::uint64_t kMiB = 1u << 20;
 constexpr std::uint64_t kTextBytes = 40 * kMiB;
 constexpr std::uint64_t kBinaryBytes = 40 * kMiB;
 constexpr std::uint64_t kRandomBytes = 20 * kMiB;
+// Incompressible data (a photo, a video) added on one processor, against gzip -6 on one.
+constexpr std::uint64_t kOneCoreRandomBytes = 40 * kMiB;
+constexpr double kMaxOneCoreRandomRatio = 0.5;
+constexpr double kMaxStoredExtractRatio = 1.2;  // -lh0- extraction against bsdtar -xf
 // Files for the memory check: peak memory must not grow with the file.
 constexpr std::uint64_t kMemorySmall = 8 * kMiB;
 constexpr std::uint64_t kMemoryLarge = 96 * kMiB;
@@ -195,7 +200,7 @@ int main(int argc, char** argv) {
     const bool keep = options.keep;
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string ours_tool = (self.parent_path() / "lha_bench_tool").string();
-    for (const char* tool : {"jlha", "gzip", "lhasa", "bsdtar", "7z"}) {
+    for (const char* tool : {"jlha", "gzip", "lhasa", "bsdtar", "7z", "taskset"}) {
         if (!HasTool(tool)) {
             std::fprintf(stderr, "missing tool: %s (scripts/install-deps.sh installs it)\n", tool);
             return 2;
@@ -303,6 +308,25 @@ int main(int argc, char** argv) {
                 MBps(total, bsdtar_x), bsdtar_x / ours_x, MBps(total, lhasa_x),
                 MBps(total, sevenzip_x));
 
+    // Incompressible data on one processor: our add against gzip -6.
+    WriteRandom(work / "random40.bin", kOneCoreRandomBytes);
+    const fs::path one_lzh = work / "one.lzh", one_gz = work / "one.gz";
+    const std::vector<Run> one = BestInTurns(
+        runs,
+        {{OnOneCore({ours_tool, "a", one_lzh.string(), "random40.bin"}), work.string(), "",
+          [&] { fs::remove(one_lzh); }},
+         {OnOneCore({"gzip", "-6", "-c", "random40.bin"}), work.string(), one_gz.string(), {}}});
+    const bool one_ok = one[0].ok && one[1].ok;
+    const double one_ratio = one[0].seconds / one[1].seconds;
+    std::printf("\n40 MiB of random bytes on one processor (seconds, best of %d)\n", runs);
+    std::printf("%-11s %9s %9s %8s\n", "", "ours", "gzip -6", "ratio");
+    std::printf("%-11s %9.3f %9.3f %7.2fx\n", "add", one[0].seconds, one[1].seconds, one_ratio);
+    const ClassResult& stored = results[2];
+    std::printf("%-11s %9.3f %9.3f %7.2fx  (-lh0-, %s against bsdtar -xf)\n", "extract",
+                stored.ours_x, stored.bsdtar_x, stored.ours_x / stored.bsdtar_x,
+                stored.name.c_str());
+    fs::remove(work / "random40.bin");
+
     // Peak memory for a small and a large file of the same kind of content.
     Tile(work / "text.txt", work / "small.txt", kMemorySmall);
     Tile(work / "text.txt", work / "large.txt", kMemoryLarge);
@@ -340,6 +364,10 @@ int main(int argc, char** argv) {
     Verdict(jlha_add >= 3.0 * ours_add, "compression throughput at least 3x jlha's");
     Verdict(bsdtar_x >= 0.9 * ours_x, "extraction throughput at least 0.9x bsdtar -xf's");
     Verdict(lhasa_x >= ours_x && sevenzip_x >= ours_x, "extraction faster than lhasa x and 7z x");
+    Verdict(one_ok && one_ratio <= kMaxOneCoreRandomRatio,
+            "40 MiB random, one processor: add in at most 0.5x the time of gzip -6");
+    Verdict(stored.ours_x <= kMaxStoredExtractRatio * stored.bsdtar_x,
+            "-lh0- extraction in at most 1.2x the time of bsdtar -xf");
     const double peak = std::max({add_peak[0], add_peak[1], extract_peak[0], extract_peak[1]});
     Verdict(peak < kMemoryLimitMiB, "peak memory of add and extract under 64 MiB");
     Verdict(std::abs(add_peak[1] - add_peak[0]) <= kMemoryGrowthMiB &&

@@ -1,4 +1,4 @@
-// Packs and unpacks many small files: 1,000 and 4,000 text files of 0.1 to 3 KB, packed into
+// Packs and unpacks many small files: 1,000 to 10,000 text files of 0.1 to 3 KB, packed into
 // one archive through our archiver's calls (one AddFile per file, as `vembra-cli encrypt
 // --self --compress-all` makes its archive) and end to end with vembra-cli, against
 // `tar -czf`; unpacked through our ExtractAll against `bsdtar -xf`. Prints the times, the
@@ -30,11 +30,14 @@ namespace fs = std::filesystem;
 using morvik::bench::BestInTurns;
 using morvik::bench::FreshDir;
 using morvik::bench::HasTool;
+using morvik::bench::OnOneCore;
 using morvik::bench::Run;
 using morvik::bench::RunOnce;
 using morvik::bench::SameContent;
 
-constexpr std::size_t kCounts[] = {1000, 4000};  // files per run
+constexpr std::size_t kCounts[] = {1000, 2000, 4000, 10000};   // files per run
+constexpr std::size_t kSmallCount = 1000, kLargeCount = 4000;  // for the time per file
+constexpr std::size_t kAllCoresCounts[] = {2000, 10000};       // for vembra-cli on all cores
 constexpr std::size_t kMinFileBytes = 100;
 constexpr std::size_t kMaxFileBytes = 3000;
 constexpr std::uint64_t kPoolBytes = 16u << 20;  // text the files are cut from
@@ -42,6 +45,9 @@ constexpr std::uint64_t kPoolBytes = 16u << 20;  // text the files are cut from
 constexpr double kMaxPackRatio = 5.0;      // ours against tar -czf, 1,000 files
 constexpr double kMaxPerFileGrowth = 1.2;  // time per file at 4,000 against 1,000
 constexpr double kMaxExtractRatio = 2.0;   // ours against bsdtar -xf
+// vembra-cli --compress-all on all processors, against tar -czf and against itself on one.
+constexpr double kMaxAllCoresPackRatio = 1.0;
+constexpr double kMaxAllCoresToOneCore = 0.35;
 constexpr char kPassword[] = "bench-password\n";
 
 int failures = 0;
@@ -112,7 +118,7 @@ std::vector<std::string> WriteFiles(const fs::path& dir, std::size_t count,
 struct CountResult {
     std::size_t files = 0;
     std::uint64_t bytes = 0;
-    Run ours_pack, cli_pack, tar_pack, ours_extract, bsdtar_extract;
+    Run ours_pack, cli_pack, cli_one_core_pack, tar_pack, ours_extract, bsdtar_extract;
     bool same = false;  // our extraction gave back every file
 };
 
@@ -133,7 +139,7 @@ int main(int argc, char** argv) {
     const std::string ours_tool = (self.parent_path() / "lha_bench_tool").string();
     const std::string cli =
         (self.parent_path() / "../../cli/vembra-cli").lexically_normal().string();
-    for (const char* tool : {"tar", "gzip", "bsdtar"}) {
+    for (const char* tool : {"tar", "gzip", "bsdtar", "taskset"}) {
         if (!HasTool(tool)) {
             std::fprintf(stderr, "missing tool: %s (scripts/install-deps.sh installs it)\n", tool);
             return 2;
@@ -187,10 +193,12 @@ int main(int argc, char** argv) {
         const std::vector<Run> pack =
             BestInTurns(runs, {{ours_argv, in.string(), "", [&] { fs::remove(ours); }},
                                {tar_argv, in.string(), "", [&] { fs::remove(tgz); }},
-                               {cli_argv, in.string(), "", [&] { FreshDir(cli_out); }}});
+                               {cli_argv, in.string(), "", [&] { FreshDir(cli_out); }},
+                               {OnOneCore(cli_argv), in.string(), "", [&] { FreshDir(cli_out); }}});
         c.ours_pack = pack[0];
         c.tar_pack = pack[1];
         c.cli_pack = pack[2];
+        c.cli_one_core_pack = pack[3];
 
         const fs::path out = work / "out";
         const auto fresh = [&] { FreshDir(out); };
@@ -209,14 +217,15 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nPacking small files into one archive (seconds, best of %d)\n", runs);
-    std::printf("%6s %9s %10s %9s %8s %9s %10s %8s\n", "files", "KB", "AddFile", "us/file",
-                "tar -czf", "ratio", "vembra-cli", "ratio");
+    std::printf("%6s %9s %10s %9s %8s %9s %10s %8s %10s %8s\n", "files", "KB", "AddFile", "us/file",
+                "tar -czf", "ratio", "vembra-cli", "ratio", "one core", "all/one");
     for (const CountResult& c : results) {
-        std::printf("%6zu %9.0f %10.3f %9.1f %8.3f %8.2fx %10.3f %7.2fx\n", c.files,
+        std::printf("%6zu %9.0f %10.3f %9.1f %8.3f %8.2fx %10.3f %7.2fx %10.3f %7.2fx\n", c.files,
                     static_cast<double>(c.bytes) / 1e3, c.ours_pack.seconds,
                     PerFileMicros(c.ours_pack, c.files), c.tar_pack.seconds,
                     c.ours_pack.seconds / c.tar_pack.seconds, c.cli_pack.seconds,
-                    c.cli_pack.seconds / c.tar_pack.seconds);
+                    c.cli_pack.seconds / c.tar_pack.seconds, c.cli_one_core_pack.seconds,
+                    c.cli_pack.seconds / c.cli_one_core_pack.seconds);
     }
     std::printf("\nExtracting them (seconds, best of %d)\n", runs);
     std::printf("%6s %10s %9s %10s %8s\n", "files", "ExtractAll", "us/file", "bsdtar -xf", "ratio");
@@ -225,8 +234,12 @@ int main(int argc, char** argv) {
                     PerFileMicros(c.ours_extract, c.files), c.bsdtar_extract.seconds,
                     c.ours_extract.seconds / c.bsdtar_extract.seconds);
     }
-    const CountResult& small = results[0];
-    const CountResult& large = results[1];
+    const auto with_count = [&](std::size_t files) -> const CountResult& {
+        return *std::find_if(results.begin(), results.end(),
+                             [&](const CountResult& c) { return c.files == files; });
+    };
+    const CountResult& small = with_count(kSmallCount);
+    const CountResult& large = with_count(kLargeCount);
     const double api_growth =
         PerFileMicros(large.ours_pack, large.files) / PerFileMicros(small.ours_pack, small.files);
     const double cli_growth =
@@ -237,8 +250,8 @@ int main(int argc, char** argv) {
     std::printf("\nGoals\n");
     bool all_ok = true;
     for (const CountResult& c : results) {
-        all_ok = all_ok && c.ours_pack.ok && c.tar_pack.ok && c.cli_pack.ok && c.ours_extract.ok &&
-                 c.bsdtar_extract.ok && c.same;
+        all_ok = all_ok && c.ours_pack.ok && c.tar_pack.ok && c.cli_pack.ok &&
+                 c.cli_one_core_pack.ok && c.ours_extract.ok && c.bsdtar_extract.ok && c.same;
     }
     Verdict(all_ok, "every run succeeded and our extraction gave back every file exactly");
     Verdict(small.ours_pack.seconds <= kMaxPackRatio * small.tar_pack.seconds,
@@ -249,6 +262,15 @@ int main(int argc, char** argv) {
             "AddFile: time per file at 4,000 files at most 1.2x that at 1,000");
     Verdict(cli_growth <= kMaxPerFileGrowth,
             "vembra-cli: time per file at 4,000 files at most 1.2x that at 1,000");
+    for (const std::size_t files : kAllCoresCounts) {
+        const CountResult& c = with_count(files);
+        Verdict(c.cli_pack.seconds <= kMaxAllCoresPackRatio * c.tar_pack.seconds,
+                "vembra-cli --compress-all, all processors: " + std::to_string(files) +
+                    " files in at most 1.0x the time of tar -czf");
+        Verdict(c.cli_pack.seconds <= kMaxAllCoresToOneCore * c.cli_one_core_pack.seconds,
+                "vembra-cli --compress-all, all processors: " + std::to_string(files) +
+                    " files in at most 0.35x its time on one");
+    }
     for (const CountResult& c : results) {
         Verdict(c.ours_extract.seconds <= kMaxExtractRatio * c.bsdtar_extract.seconds,
                 "ExtractAll of " + std::to_string(c.files) +

@@ -12,11 +12,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "archiver/add_ahead.h"
 #include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
+#include "archiver/member_writer.h"
 #include "base/posix_io.h"
 #include "base/temp_owner.h"
 #include "support/fault_injection.h"
@@ -322,6 +324,126 @@ TEST(LhaAdd, ReportsProgressUpToTheFileSize) {
         }
     }
     EXPECT_EQ(calls.back().first, data.size());
+}
+
+// Data with nothing to gain is stored as it is read, in one pass, and never compressed: a
+// change to bytes already read does not reach the archive, where a compression pass followed
+// by a second, storing pass would store the changed bytes.
+TEST(LhaAdd, StoresDataThatCannotGainAsItIsRead) {
+    TempDir dir;
+    const Bytes data = testing::RandomBytes(6u << 20, 7);
+    WriteFileBytes(dir / "photo.jpg", data);
+    bool changed = false;
+    const ArchiveResult r =
+        AddFile(dir / "a.lzh", dir / "photo.jpg", [&](std::uint64_t done, std::uint64_t) {
+            if (!changed && done < data.size()) {
+                changed = true;
+                base::UniqueFd fd(::open((dir / "photo.jpg").c_str(), O_WRONLY));
+                const Bytes zeros(4096, 0);
+                ASSERT_TRUE(base::PwriteAll(fd.get(), zeros.data(), zeros.size(), 0));
+            }
+        });
+    ASSERT_TRUE(r.ok()) << r.reason;
+    ASSERT_TRUE(changed);
+    const Listed l = List(dir / "a.lzh");
+    ASSERT_EQ(l.headers.size(), 1u);
+    EXPECT_EQ(l.headers[0].method, "-lh0-");
+    EXPECT_TRUE(std::equal(data.begin(), data.end(),
+                           l.raw[0].end() - static_cast<long>(data.size()), l.raw[0].end()));
+}
+
+// A member that is incompressible only in part is still compressed, wherever the part that
+// can gain lies.
+TEST(LhaAdd, CompressesAMemberWithAnyPieceThatCanGain) {
+    const Bytes noise = testing::RandomBytes(3u << 20, 8);
+    const Bytes text = testing::TextBytes(300000, 8);
+    Bytes noise_first = noise;
+    noise_first.insert(noise_first.end(), text.begin(), text.end());
+    Bytes text_first = text;
+    text_first.insert(text_first.end(), noise.begin(), noise.end());
+    TempDir dir;
+    WriteFileBytes(dir / "noise-first.bin", noise_first);
+    WriteFileBytes(dir / "text-first.bin", text_first);
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "noise-first.bin").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "text-first.bin").ok());
+    const Listed l = List(dir / "a.lzh");
+    ASSERT_EQ(l.headers.size(), 2u);
+    for (const MemberHeader& h : l.headers) {
+        EXPECT_EQ(h.method, "-lh5-");
+        EXPECT_LT(h.packed_size, noise.size() + text.size() / 2);
+    }
+    TempDir out;
+    const ArchiveResult r = ExtractAll(dir / "a.lzh", out.path());
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_TRUE(ReadFileBytes(out / "noise-first.bin") == noise_first);
+    EXPECT_TRUE(ReadFileBytes(out / "text-first.bin") == text_first);
+}
+
+// Files of every kind packed ahead on several threads give the archive that adding them one
+// by one gives, byte for byte, also when the batch passes over some or adds one more.
+TEST(LhaAdd, PackingAheadGivesTheSameArchiveAsPackingInTurn) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    auto add_file = [&](const std::string& name, const Bytes& data) {
+        WriteFileBytes(dir / name, data);
+        paths.push_back(dir / name);
+    };
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        add_file("text" + std::to_string(i) + ".txt", testing::TextBytes(100 + i * 997, i));
+    }
+    add_file("empty", {});
+    add_file("tiny", ToBytes("abc"));
+    add_file("noise.bin", testing::RandomBytes(200000, 9));
+    add_file("short-noise.bin", testing::RandomBytes(3000, 10));
+    add_file("largest-packed-ahead.bin", testing::TextBytes(kMaxPackedInMemory, 11));
+    add_file("large.txt", testing::TextBytes(3u << 20, 12));
+    add_file("second.txt", testing::TextBytes(5000, 13));
+    WriteFileBytes(dir / "not-announced.txt", testing::TextBytes(7000, 14));
+
+    // The batch adds every file but the second and one more at the end.
+    std::vector<std::string> added = paths;
+    added.erase(added.begin() + 1);
+    added.push_back(dir / "not-announced.txt");
+    for (const std::string& path : added) {
+        ASSERT_TRUE(AddFile(dir / "in-turn.lzh", path).ok()) << path;
+    }
+    {
+        AddAhead ahead(paths, 4);
+        for (const std::string& path : added) {
+            ASSERT_TRUE(AddFile(dir / "ahead.lzh", path, {}, &ahead).ok()) << path;
+        }
+    }
+    EXPECT_EQ(List(dir / "ahead.lzh").names.size(), added.size());
+    EXPECT_TRUE(ReadFileBytes(dir / "ahead.lzh") == ReadFileBytes(dir / "in-turn.lzh"));
+}
+
+// Content packed beforehand goes in only while the file still holds it.
+TEST(LhaAdd, ContentPackedBeforehandGoesInOnlyWhileTheFileHoldsIt) {
+    TempDir dir;
+    const Bytes now = testing::TextBytes(20000, 15);
+    Bytes before = now;
+    before[1000] ^= 0x20;
+    WriteFileBytes(dir / "f.txt", now);
+    for (const bool same : {true, false}) {
+        const PackedMember packed = PackMember(same ? now : before);
+        base::UniqueFd file(::open((dir / "f.txt").c_str(), O_RDONLY));
+        base::UniqueFd archive(::open((dir / "a.lzh").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644));
+        MemberSource source;
+        source.fd = file.get();
+        source.path = dir / "f.txt";
+        source.name = ToBytes("f.txt");
+        source.size = now.size();
+        source.packed = &packed;
+        MemberTarget target;
+        target.fd = archive.get();
+        target.path = dir / "a.lzh";
+        const WrittenMember w = WriteMember(source, target, {});
+        EXPECT_EQ(w.method, "-lh5-");
+        TempDir out;
+        const ArchiveResult r = ExtractAll(dir / "a.lzh", out.path());
+        ASSERT_TRUE(r.ok()) << r.reason;
+        EXPECT_TRUE(ReadFileBytes(out / "f.txt") == now) << same;
+    }
 }
 
 ino_t InodeOf(const std::string& path) {

@@ -3,11 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +276,64 @@ TEST_F(BlockStream, AFailedWriteIsReportedAndStopsTheStream) {
         EXPECT_LE(calls, 10);
         EXPECT_EQ(ThreadCountSettledAt(threads_before), threads_before);
     }
+}
+
+long MinorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A batch of small files streams through the same memory: the second 1 MiB file touches no
+// fresh buffer, where two new 1 MiB buffers fault in 512 pages.
+TEST_F(BlockStream, SmallInputsInTurnReuseTheirBuffers) {
+    const std::string plain = RandomBytes(1 << 20, 19);
+    WriteFile(input_, plain);
+    long faults[2] = {0, 0};
+    for (long& f : faults) {
+        const base::UniqueFd in = OpenInput(input_);
+        const base::UniqueFd out = CreateOutput();
+        const long before = MinorFaults();
+        TransformBlocks(in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt);
+        f = MinorFaults() - before;
+    }
+    EXPECT_LT(faults[1], 64) << "first file " << faults[0];
+}
+
+// On one processor a large input is streamed on the calling thread, and its output's blocks
+// are still reserved in one step: a stream stopped early leaves an output whose blocks cover
+// the whole input while its size covers only what was written.
+TEST_F(BlockStream, OnOneProcessorALargeOutputIsReservedInOneStep) {
+    const std::size_t size = 24 * kBuffer;
+    WriteFile(input_, RandomBytes(size, 23));
+    struct stat st {};
+    bool stopped = false;
+    std::thread pinned([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        ASSERT_EQ(::sched_getaffinity(0, sizeof one, &one), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &one)) {
+            ++first;
+        }
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        const base::UniqueFd in = OpenInput(input_);
+        const base::UniqueFd out = CreateOutput();
+        try {
+            TransformBlocks(
+                in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt, kBuffer,
+                [](std::uint64_t) { throw std::runtime_error("stop"); }, kBuffer);
+        } catch (const std::runtime_error&) {
+            stopped = true;
+        }
+        ASSERT_EQ(::fstat(out.get(), &st), 0);
+    });
+    pinned.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(static_cast<std::size_t>(st.st_size), size / 2);
+    EXPECT_GE(static_cast<std::size_t>(st.st_blocks) * 512, size);
 }
 
 // The stream's SIGBUS handler answers only for its own window: any other SIGBUS still ends

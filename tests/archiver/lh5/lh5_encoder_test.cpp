@@ -229,6 +229,53 @@ TEST(Lh5Encoder, ASinkFailureReachesTheCaller) {
     }
 }
 
+// Bytes drawn uniformly from the first `symbols` values: 8 bits of entropy for 256, less below.
+Bytes RandomOver(std::size_t n, unsigned symbols, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (std::uint8_t& b : out) {
+        b = static_cast<std::uint8_t>(rng() % symbols);
+    }
+    return out;
+}
+
+// Each case with what the encoder makes of it whole, so that a judgement that could lose
+// more than a sliver shows as such.
+TEST(Lh5Encoder, JudgesOnlyDataWithNothingToGainAsSuch) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool can_gain;
+    };
+    Bytes repeated = RandomByteVector(6000, 21);
+    repeated.insert(repeated.end(), repeated.begin(), repeated.begin() + 6000);
+    Bytes sparse = RandomByteVector(1 << 16, 22);
+    for (std::size_t i = 0; i < sparse.size(); i += 4) {
+        sparse[i] = 0;
+    }
+    const Case cases[] = {
+        {"random", RandomByteVector(1 << 20, 20), false},
+        {"random over 250 values", RandomOver(1 << 16, 250, 23), false},
+        {"random over 200 values", RandomOver(1 << 16, 200, 24), true},
+        {"random with a repeat in the window", repeated, true},
+        {"random with every fourth byte zero", sparse, true},
+        {"text", PseudoText(1 << 16, 25), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lh5Encoder::CanGain(c.data), c.can_gain) << c.name;
+        const double packed = static_cast<double>(testing::Compress(c.data, 1 << 16, 1).size()) /
+                              static_cast<double>(c.data.size());
+        if (c.can_gain) {
+            EXPECT_LT(packed, 1.0) << c.name;
+        } else {
+            // What storing gives up: at most a sliver.
+            EXPECT_GT(packed, 0.995) << c.name;
+        }
+    }
+    // Too short to judge: compressing it costs little and settles it.
+    EXPECT_TRUE(Lh5Encoder::CanGain(RandomByteVector(Lh5Encoder::kMinJudgedBytes - 1, 26)));
+}
+
 // std::thread::hardware_concurrency counts the machine's processors; under taskset -c 0 the
 // encoder must still start one thread only.
 TEST(Lh5Encoder, DefaultThreadsFollowTheAffinityMask) {
