@@ -18,7 +18,8 @@ std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& ar
                                               std::string_view command, std::ostream& err) {
     ParsedArguments parsed;
     auto usage_error = [&](std::string_view what, std::string_view option) {
-        err << "vembra-cli " << command << ": " << what << ' ' << option << " (see --help)\n";
+        err << "vembra-cli: " << command << ": " << what << ' ' << option << " (see vembra-cli "
+            << command << " --help)\n";
         return std::nullopt;
     };
     bool options_ended = false;

@@ -8,12 +8,18 @@ namespace morvik::cli {
 
 int RunCode(CliContext& context) {
     if (!context.args.empty()) {
-        context.err << "vembra-cli code: takes no arguments\n";
+        context.err << "vembra-cli: code: takes no arguments (see vembra-cli code --help)\n";
         return kExitUsage;
     }
     const std::optional<std::string> password = ReadPassword(context.in, context.err);
     if (!password) {
         return kExitFailed;
+    }
+    // Every password has a code, the empty one too; but an empty line is what a script sends
+    // when its variable was never set, and that code would be nobody's.
+    if (password->empty()) {
+        context.err << "vembra-cli: code: the password is empty (see vembra-cli code --help)\n";
+        return kExitUsage;
     }
     const std::optional<std::string> code = keys::DeriveKeyCode(*password);
     if (!code) {

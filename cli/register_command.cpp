@@ -17,7 +17,8 @@ int RunRegister(CliContext& context) {
         return kExitUsage;
     }
     if (!arguments->operands.empty()) {
-        context.err << "vembra-cli register: takes no file names (see --help)\n";
+        context.err
+            << "vembra-cli: register: takes no file names (see vembra-cli register --help)\n";
         return kExitUsage;
     }
     // Asked before the password is typed, so that nobody types one for nothing. A settings
@@ -39,11 +40,11 @@ int RunRegister(CliContext& context) {
         return kExitFailed;
     }
     if (password->size() < kMinPasswordBytes) {
-        context.err << kPasswordTooShort << '\n';
+        context.err << "vembra-cli: " << kPasswordTooShort << '\n';
         return kExitFailed;
     }
     if (password->size() > kMaxPasswordBytes) {
-        context.err << kPasswordTooLong << '\n';
+        context.err << "vembra-cli: " << kPasswordTooLong << '\n';
         return kExitFailed;
     }
     const std::optional<std::string> code = keys::DeriveKeyCode(*password);

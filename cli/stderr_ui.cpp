@@ -34,7 +34,18 @@ void StderrUi::ClearStatusLine() {
 
 void StderrUi::WriteLine(std::string_view text) {
     ClearStatusLine();
-    err_ << text << '\n' << std::flush;
+    // Each line of a message names the program, so that a script's log shows where it came
+    // from even when the desktop program's texts span several lines.
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        err_ << "vembra-cli: " << text.substr(start, end - start) << '\n';
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    err_ << std::flush;
 }
 
 void StderrUi::SetStatus(std::string_view text) {
@@ -74,12 +85,8 @@ bool StderrUi::Question(std::string_view text) {
 
 void StderrUi::StopNotice(std::string_view text) {
     // The stop notice of a failed extraction carries the archiver's reason on its second line;
-    // on a command line that reason reads as vembra-cli's own error.
-    const std::size_t line_end = text.find('\n');
-    WriteLine(text.substr(0, line_end));
-    if (line_end != std::string_view::npos) {
-        Error(text.substr(line_end + 1));
-    }
+    // like every line, it is marked as vembra-cli's.
+    WriteLine(text);
 }
 
 void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
@@ -90,9 +97,7 @@ void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
 }
 
 void StderrUi::Error(std::string_view text) {
-    std::string line = "vembra-cli: ";
-    line += text;
-    WriteLine(line);
+    WriteLine(text);
 }
 
 std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view,

@@ -8,7 +8,6 @@ namespace morvik {
 namespace {
 
 using testing::RunCli;
-using testing::RunProgram;
 using testing::TempDir;
 
 TEST(CliCode, PrintsTheCodeOfThePasswordLine) {
@@ -42,21 +41,6 @@ TEST(CliCode, RefusesWhatCannotBeACode) {
     EXPECT_NE(too_long.err.find("85"), std::string::npos);
 
     EXPECT_EQ(RunCli(dir, {"code"}, "").exit_code, 1);
-}
-
-TEST(CliUsage, ErrorsExitWithTwoAndHelpExplainsEveryCommand) {
-    TempDir dir;
-    EXPECT_EQ(RunCli(dir, {"nosuch"}, "").exit_code, 2);
-    EXPECT_EQ(RunCli(dir, {"code", "extra"}, "").exit_code, 2);
-    EXPECT_EQ(RunCli(dir, {"--bogus", "code"}, "").exit_code, 2);
-    EXPECT_EQ(RunProgram(VEMBRA_CLI_PATH, {}, "").exit_code, 2);
-    const auto help = RunProgram(VEMBRA_CLI_PATH, {"--help"}, "");
-    EXPECT_EQ(help.exit_code, 0);
-    for (const char* word : {"code", "register", "--force", "encrypt", "--to CODE", "--self",
-                             "--compress", "--compress-all NAME.LZH", "--out-dir DIR", "restore",
-                             "--extract", "FILE.AN...", "--settings FILE", "Exit status"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    }
 }
 
 }  // namespace

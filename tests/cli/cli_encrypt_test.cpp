@@ -9,6 +9,7 @@ namespace morvik {
 namespace {
 
 using testing::CliFilesTest;
+using testing::CliSays;
 using testing::CodeOf;
 using testing::kOtherPassword;
 using testing::kOwnerPassword;
@@ -62,7 +63,7 @@ TEST_F(CliEncrypt, EncryptsForARecipientsCodeIntoTheCurrentDirectory) {
     // The owner cannot restore it; the recipient can.
     const auto refused = Restore({"--out-dir", "r", "note.AN"});
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.err, std::string(files::kCannotRestoreWithPassword) + "\n");
+    EXPECT_EQ(refused.err, CliSays(files::kCannotRestoreWithPassword));
     SetOwner(CodeOf(kOtherPassword));
     EXPECT_EQ(Restore({"--out-dir", "r", "note.AN"}, kOtherPassword).exit_code, 0);
     EXPECT_EQ(ReadFile(*this / "r/note"), "for the other person");
@@ -73,8 +74,8 @@ TEST_F(CliEncrypt, ATakenOutputNameGivesAnAngofileNameAndItsNotice) {
     WriteFile(*this / "out/a.AN", "taken");
     const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err,
-              files::FormatMessage(files::kOutputNameTaken, {"out/a.AN", "out/ANGOFILE.1"}) + "\n");
+    EXPECT_EQ(result.err, CliSays(files::FormatMessage(files::kOutputNameTaken,
+                                                       {"out/a.AN", "out/ANGOFILE.1"})));
     EXPECT_EQ(ReadFile(*this / "out/a.AN"), "taken");
     EXPECT_EQ(StoredName(*this / "out/ANGOFILE.1", CodeOf(kOwnerPassword)), "a.txt");
 }
@@ -94,7 +95,7 @@ TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
     };
     const Case cases[] = {
         {"in/old.AN", files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"})},
-        {"in/missing.txt", "vembra-cli: in/missing.txt: No such file or directory"},
+        {"in/missing.txt", "in/missing.txt: No such file or directory"},
         {"in/folder", files::FormatMessage(files::kNotRegularFile, {"in/folder"})},
         {"/dev/null", files::FormatMessage(files::kNotRegularFile, {"/dev/null"})},
         {long_name, files::FormatMessage(files::kNameCannotBeStored, {std::string(250, 'n')})},
@@ -105,7 +106,7 @@ TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
         std::filesystem::create_directory(dir().path() / "out");
         const auto result = Cli({"encrypt", "--self", "--out-dir", "out", c.input, "in/good.txt"});
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.err, CliSays(c.message));
         EXPECT_EQ(Listing("out"), std::vector<std::string>{"good.AN"});
     }
     EXPECT_TRUE(Exists("in/old.AN"));
@@ -117,12 +118,12 @@ TEST_F(CliEncrypt, CodesThatCannotBeUsedWriteNothing) {
         SCOPED_TRACE(code);
         const auto result = Cli({"encrypt", "--to", code, "--out-dir", "out", "in/a.txt"});
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.err, files::FormatMessage(files::kUnusableCode, {code}) + "\n");
+        EXPECT_EQ(result.err, CliSays(files::FormatMessage(files::kUnusableCode, {code})));
     }
     SetOwner("");
     const auto no_owner = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
     EXPECT_EQ(no_owner.exit_code, 1);
-    EXPECT_EQ(no_owner.err, std::string(files::kNoOwnerCode) + "\n");
+    EXPECT_EQ(no_owner.err, CliSays(files::kNoOwnerCode));
     EXPECT_TRUE(Listing("out").empty());
 }
 
@@ -144,7 +145,7 @@ TEST_F(CliEncrypt, UsageErrorsExitWithTwoAndWriteNothing) {
         args.insert(args.begin(), "encrypt");
         const auto result = Cli(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(result.err.find("vembra-cli encrypt:"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("vembra-cli: encrypt:"), std::string::npos) << result.err;
     }
     EXPECT_EQ(Listing("."), (std::vector<std::string>{"in", "out", "r", "vembra.ini"}));
     EXPECT_TRUE(Listing("out").empty());
@@ -163,7 +164,7 @@ TEST_F(CliEncrypt, AFailedWriteStopsTheCommandAndLeavesNoPartialFile) {
     const testing::FileSizeLimit limit(16 * 1024);  // bytes; inherited by vembra-cli
     const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/big", "in/small"});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, std::string(files::kWriteFailed) + "\n");
+    EXPECT_EQ(result.err, CliSays(files::kWriteFailed));
     EXPECT_TRUE(Listing("out").empty());
 }
 
