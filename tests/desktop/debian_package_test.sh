@@ -16,7 +16,7 @@ deb=$(find "$out" -maxdepth 1 -name 'morvik_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no package was built"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/vembra ./usr/bin/vembra-cli ./usr/share/applications/morvik.desktop \
+for path in ./usr/bin/vembra ./usr/bin/vembra-cli ./usr/share/applications/org.morvik.Morvik.desktop \
     ./usr/share/icons/hicolor/48x48/apps/morvik.png \
     ./usr/share/icons/hicolor/scalable/apps/morvik.svg; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"

@@ -8,7 +8,7 @@ source_dir=$2
 . "$source_dir/tests/desktop/common.sh"
 need desktop-file-validate cmake
 
-desktop-file-validate "$source_dir/desktop/morvik.desktop" || fail "the source entry is invalid"
+desktop-file-validate "$source_dir/desktop/org.morvik.Morvik.desktop" || fail "the source entry is invalid"
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for program in vembra vembra-cli; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program was not installed"
 done
-entry="$prefix/share/applications/morvik.desktop"
+entry="$prefix/share/applications/org.morvik.Morvik.desktop"
 expect_file "$entry"
 desktop-file-validate "$entry" || fail "the installed entry is invalid"
 grep -qx 'Name=Morvik' "$entry" || fail "the entry is not called Morvik"
