@@ -107,7 +107,7 @@ int RunVembraCli(const std::vector<std::string>& args, std::istream& in, std::os
     std::vector<std::string> command_args(args.begin() + static_cast<long>(next), args.end());
 
     if (name == "help") {
-        if (command_args.empty()) {
+        if (command_args.empty() || (command_args.size() == 1 && IsHelpOption(command_args[0]))) {
             PrintProgramHelp(out);
             return Finish(kExitOk, out, err);
         }
