@@ -40,8 +40,16 @@ void PrintProgramHelp(std::ostream& out) {
 }
 
 void PrintCommandHelp(const Command& command, std::ostream& out) {
-    out << "usage: vembra-cli [--settings FILE] " << UsageLine(command) << "\n\n      "
-        << command.summary << "\n\n"
+    // The usage's continuation lines line up under the command's arguments.
+    constexpr std::string_view kLead = "usage: vembra-cli ";
+    std::string usage = UsageLine(command);
+    for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at)) {
+        const std::size_t indent = usage.find_first_not_of(' ', at + 1);
+        usage.replace(at + 1, indent - at - 1, kLead.size() + command.name.size() + 1, ' ');
+        at = indent;
+    }
+    out << kLead << usage << "\n\n      " << command.summary << "\n\n"
+        << "The global options (--settings FILE, --) come before the command.\n"
         << kConventions;
 }
 

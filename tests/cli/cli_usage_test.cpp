@@ -46,7 +46,7 @@ void Check(const Expect& expect, const std::string& actual, const char* stream) 
 }
 
 std::string CommandUsage(const std::string& command) {
-    return "usage: vembra-cli [--settings FILE] " + command;
+    return "usage: vembra-cli " + command;
 }
 
 TEST(CliUsage, ArgumentFormsGiveTheirExitStatusAndOutput) {
