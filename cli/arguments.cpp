@@ -20,8 +20,8 @@ std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& ar
                                               std::string_view command, std::ostream& err) {
     ParsedArguments parsed;
     auto usage_error = [&](std::string_view what, std::string_view option) {
-        err << "vembra-cli " << command << ": " << what << ' ' << base::ShownText(option)
-            << " (see --help)\n";
+        err << "vembra-cli: " << command << ": " << what << ' ' << base::ShownText(option)
+            << " (see vembra-cli " << command << " --help)\n";
         return std::nullopt;
     };
     bool options_ended = false;

@@ -28,7 +28,7 @@ struct ParsedArguments {
 
 // Splits args by the options of one command. Options and operands may come in any order;
 // "--" ends the options, and a lone "-" is an operand. An unknown or repeated option, or one
-// without its value, writes "vembra-cli COMMAND: ..." to err and gives nullopt.
+// without its value, writes "vembra-cli: COMMAND: ..." to err and gives nullopt.
 std::optional<ParsedArguments> ParseArguments(const std::vector<std::string>& args,
                                               std::span<const CliOption> options,
                                               std::string_view command, std::ostream& err);

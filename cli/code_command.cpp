@@ -8,7 +8,7 @@ namespace morvik::cli {
 
 int RunCode(CliContext& context) {
     if (!context.args.empty()) {
-        context.err << "vembra-cli code: takes no arguments\n";
+        context.err << "vembra-cli: code: takes no arguments (see vembra-cli code --help)\n";
         return kExitUsage;
     }
     std::optional<std::string> code;
@@ -17,6 +17,12 @@ int RunCode(CliContext& context) {
         const std::optional<base::SecretBytes> password = ReadPassword(context.in, context.err);
         if (!password) {
             return kExitFailed;
+        }
+        // Every password has a code, the empty one too; but an empty line is what a script
+        // sends when its variable was never set, and that code would be nobody's.
+        if (password->size() == 0) {
+            context.err << "vembra-cli: code: the password is empty (see vembra-cli code --help)\n";
+            return kExitUsage;
         }
         code = keys::DeriveKeyCode(password->view());
     }

@@ -41,7 +41,7 @@ int RunEncrypt(CliContext& context) {
         return kExitUsage;
     }
     auto usage_error = [&context](std::string_view text) {
-        context.err << "vembra-cli encrypt: " << text << " (see --help)\n";
+        context.err << "vembra-cli: encrypt: " << text << " (see vembra-cli encrypt --help)\n";
         return kExitUsage;
     };
     if (arguments->Has("--to") == arguments->Has("--self")) {

@@ -19,7 +19,8 @@ int RunRegister(CliContext& context) {
         return kExitUsage;
     }
     if (!arguments->operands.empty()) {
-        context.err << "vembra-cli register: takes no file names (see --help)\n";
+        context.err
+            << "vembra-cli: register: takes no file names (see vembra-cli register --help)\n";
         return kExitUsage;
     }
     // Asked before the password is typed, so that nobody types one for nothing. A settings
@@ -46,10 +47,10 @@ int RunRegister(CliContext& context) {
         }
         switch (keys::CheckPasswordLength(password->size())) {
             case keys::PasswordLength::kTooShort:
-                context.err << kPasswordTooShort << '\n';
+                context.err << "vembra-cli: " << kPasswordTooShort << '\n';
                 return kExitFailed;
             case keys::PasswordLength::kTooLong:
-                context.err << kPasswordTooLong << '\n';
+                context.err << "vembra-cli: " << kPasswordTooLong << '\n';
                 return kExitFailed;
             case keys::PasswordLength::kFits:
                 break;

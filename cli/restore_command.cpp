@@ -21,12 +21,13 @@ int RunRestore(CliContext& context) {
         return kExitUsage;
     }
     if (arguments->operands.empty()) {
-        context.err << "vembra-cli restore: no file to restore (see --help)\n";
+        context.err << "vembra-cli: restore: no file to restore (see vembra-cli restore --help)\n";
         return kExitUsage;
     }
     const std::string out_dir = arguments->Value("--out-dir").value_or(".");
     if (out_dir.empty()) {
-        context.err << "vembra-cli restore: --out-dir needs a directory (see --help)\n";
+        context.err << "vembra-cli: restore: --out-dir needs a directory (see vembra-cli restore "
+                       "--help)\n";
         return kExitUsage;
     }
 

@@ -36,9 +36,22 @@ void StderrUi::ClearStatusLine() {
 
 void StderrUi::WriteLine(std::string_view text) {
     ClearStatusLine();
-    // The messages escape what they quote; this catches what comes from elsewhere (a reason
-    // given by the archiver or the system), so that nothing written can drive the terminal.
-    err_ << base::ShownLines(text) << '\n' << std::flush;
+    // Each line of a message names the program, so that a script's log shows where it came
+    // from even when the desktop program's texts span several lines. The messages escape what
+    // they quote; escaping here catches what comes from elsewhere (a reason given by the
+    // archiver or the system), so that nothing written can drive the terminal.
+    const std::string shown = base::ShownLines(text);
+    const std::string_view lines = shown;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = lines.find('\n', start);
+        err_ << "vembra-cli: " << lines.substr(start, end - start) << '\n';
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    err_ << std::flush;
 }
 
 void StderrUi::SetStatus(std::string_view text) {
@@ -78,12 +91,8 @@ bool StderrUi::Question(std::string_view text) {
 
 void StderrUi::StopNotice(std::string_view text) {
     // The stop notice of a failed extraction carries the archiver's reason on its second line;
-    // on a command line that reason reads as vembra-cli's own error.
-    const std::size_t line_end = text.find('\n');
-    WriteLine(text.substr(0, line_end));
-    if (line_end != std::string_view::npos) {
-        Error(text.substr(line_end + 1));
-    }
+    // like every line, it is marked as vembra-cli's.
+    WriteLine(text);
 }
 
 void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
@@ -94,9 +103,7 @@ void StderrUi::FileErrorNotice(std::string_view path, std::string_view reason) {
 }
 
 void StderrUi::Error(std::string_view text) {
-    std::string line = "vembra-cli: ";
-    line += text;
-    WriteLine(line);
+    WriteLine(text);
 }
 
 std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view,

@@ -11,9 +11,9 @@
 namespace morvik::cli {
 
 // The user interface of the core's steps on a command line: notices and file errors go to
-// standard error, one per line. The status text and a percentage are shown only on a
-// terminal, on one line that is rewritten as the work goes on. Nothing is ever asked: the
-// commands take every decision from their arguments, so a question is answered No and a
+// standard error, each line starting with "vembra-cli: ". The status text and a percentage are
+// shown only on a terminal, on one line that is rewritten as the work goes on. Nothing is ever
+// asked: the commands take every decision from their arguments, so a question is answered No and a
 // dialog is cancelled.
 class StderrUi : public files::UserInterface {
   public:
@@ -34,7 +34,7 @@ class StderrUi : public files::UserInterface {
     bool Question(std::string_view text) override;
     void StopNotice(std::string_view text) override;
     void FileErrorNotice(std::string_view path, std::string_view reason) override;
-    // A failure of vembra-cli's own: "vembra-cli: TEXT".
+    // A failure of vembra-cli's own.
     void Error(std::string_view text);
 
     void BeginWaitCursor() override {}

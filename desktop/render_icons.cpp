@@ -9,18 +9,9 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "framework/icon_sizes.h"
+
 namespace {
-
-// The sizes desktops ask for most, in pixels.
-constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-QImage Scaled(const QImage& drawing, int size) {
-    // Whole multiples keep every drawn pixel a sharp square; other sizes are smoothed.
-    const bool whole = size % drawing.width() == 0 || drawing.width() % size == 0;
-    return drawing.scaled(
-        size, size, Qt::IgnoreAspectRatio,
-        whole && size >= drawing.width() ? Qt::FastTransformation : Qt::SmoothTransformation);
-}
 
 bool WriteSvg(const QImage& drawing, const QString& path) {
     QFile file(path);
@@ -71,10 +62,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    for (const int size : kSizes) {
+    for (const int size : morvik::framework::kIconSizes) {
         const QString dir = QStringLiteral("%1x%1").arg(size);
         if (!out.mkpath(dir) ||
-            !Scaled(drawing, size).save(out.filePath(dir + QStringLiteral("/morvik.png")), "PNG")) {
+            !morvik::framework::ScaledIconImage(drawing, size)
+                 .save(out.filePath(dir + QStringLiteral("/morvik.png")), "PNG")) {
             std::fprintf(stderr, "morvik-render-icons: cannot write the %d pixel icon\n", size);
             return 1;
         }

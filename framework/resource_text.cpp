@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <array>
 
+#include "framework/icon_sizes.h"
 #include "res/main_frame_resources.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
@@ -35,6 +36,15 @@ QPixmap ResourceIcon(int id) {
         default:
             return {};
     }
+}
+
+QIcon ProgramIcon() {
+    const QImage drawing = ResourceIcon(res::IDR_MAINFRAME).toImage();
+    QIcon icon;
+    for (const int size : kIconSizes) {
+        icon.addPixmap(QPixmap::fromImage(ScaledIconImage(drawing, size)));
+    }
+    return icon;
 }
 
 QPixmap ToolbarImage(int index) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/version.h"
 #include "res/resource_ids.h"
 
 namespace morvik::res {
@@ -24,7 +25,8 @@ constexpr std::array kAboutControls = {
     ControlTemplate{IDOK, kDefPushButton, "OK", {225, 9, 32, 14}, kTabStop | kGroup},
     ControlTemplate{IDC_COPY, kPushButton, "Copy", {226, 49, 32, 14}, kTabStop},
     ControlTemplate{IDC_STATIC, kIcon, "", {11, 10, 18, 20}, kNoStyle, IDI_ABOUT},
-    ControlTemplate{IDC_STATIC, kLText, "Morvik Version 0.3", {40, 10, 79, 8}, kNoStyle},
+    ControlTemplate{
+        IDC_STATIC, kLText, "Morvik Version " MORVIK_VERSION, {40, 10, 79, 8}, kNoStyle},
     ControlTemplate{IDC_STATIC, kLText, "あなたの公開鍵コード", {7, 51, 85, 8}, kNoStyle},
 };
 

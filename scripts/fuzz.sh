@@ -44,7 +44,7 @@ build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
 if ! { cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_FUZZ=ON -DMORVIK_BUILD_GUI=OFF \
-    -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCH=OFF &&
+    -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCH=OFF -DMORVIK_WERROR=ON &&
     cmake --build build-fuzz --parallel "${MORVIK_FUZZ_BUILD_JOBS:-6}" \
         --target "${targets[@]/%/_fuzzer}"; } >"$build_log" 2>&1; then
     cat "$build_log" >&2

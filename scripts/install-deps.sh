@@ -23,6 +23,8 @@ packages=(
     # The main window asks an X11 window manager to keep it in front.
     libxcb1-dev
     fonts-ipafont-gothic qt6-translations-l10n
+    # Qt's Wayland plugin, for a Wayland session without XWayland.
+    qt6-wayland
 )
 
 # Tests, benchmarks and packaging.
@@ -40,6 +42,8 @@ test_packages=(
     # The desktop tests: a real X display with a window manager, driven from outside, and the
     # checks of the desktop entry and the Debian package.
     xvfb openbox xdotool x11-utils imagemagick desktop-file-utils dpkg-dev file
+    # The checks of the packages, the AppStream description and the MIME type.
+    lintian appstream libxml2-utils shared-mime-info man-db
     # --- fuzzing (fuzz/, scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes ---
     clang libclang-rt-dev
     # --- end of fuzzing ---

@@ -1,28 +1,36 @@
 // vembra: the desktop program.
 #include <QApplication>
+#include <cstdio>
+#include <optional>
 
 #include "files/block_stream.h"
+#include "framework/resource_text.h"
 #include "framework/translations.h"
 #include "settings/profile.h"
 #include "shell/application.h"
-
-namespace {
-
-// Staying in front needs a window system that lets a program ask for it: X11 does, and so
-// does XWayland inside a Wayland session; Wayland's own protocol does not.
-void PreferX11WhereAvailable() {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
-        qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-}
-
-}  // namespace
+#include "shell/desktop_identity.h"
+#include "shell/early_options.h"
+#include "shell/window_system.h"
 
 int main(int argc, char** argv) {
     morvik::files::InstallSigbusHandler();
-    PreferX11WhereAvailable();
+    if (const std::optional<int> answered = morvik::shell::AnswerEarlyOptions(argc, argv)) {
+        return *answered;
+    }
+    const morvik::shell::WindowSystemChoice choice = morvik::shell::ChooseWindowSystem(
+        morvik::shell::CurrentDisplayEnvironment(), morvik::shell::PlatformPluginDirs());
+    if (!choice.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", choice.refusal.c_str());
+        return 1;
+    }
+    if (!choice.platform.empty()) {
+        qputenv("QT_QPA_PLATFORM", choice.platform.c_str());
+    }
+    morvik::shell::PublishDesktopIdentity();
+    std::optional<morvik::shell::WindowSystemGuard> guard(std::in_place);
     QApplication application(argc, argv);
+    guard.reset();
+    QApplication::setWindowIcon(morvik::framework::ProgramIcon());
     morvik::framework::InstallJapaneseQtTranslations(application);
     // Program file name decides the settings file; the rest of the command line is ignored.
     morvik::shell::CVembraApp vembra(morvik::settings::SettingsPathForProgram(argv[0]));

@@ -69,7 +69,7 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
     setObjectName(QStringLiteral("CMainFrame"));
     state_.m_strOwnerCode = std::move(owner_code);
     setWindowTitle(ResourceString(res::IDS_APP_TITLE));
-    setWindowIcon(framework::ResourceIcon(res::IDR_MAINFRAME));
+    setWindowIcon(framework::ProgramIcon());
 
     // Outer size from the settings; the position is the window manager's choice.
     initial_outer_size_ = ReadOuterSize(profile_);

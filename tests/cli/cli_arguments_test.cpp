@@ -39,7 +39,7 @@ TEST(CliArguments, RefusesWhatTheCommandDoesNotTake) {
     for (const auto& [args, message] : cases) {
         std::ostringstream err;
         EXPECT_FALSE(ParseArguments(args, kOptions, "test", err)) << message;
-        EXPECT_EQ(err.str(), "vembra-cli test: " + message + " (see --help)\n");
+        EXPECT_EQ(err.str(), "vembra-cli: test: " + message + " (see vembra-cli test --help)\n");
     }
 }
 

@@ -8,7 +8,6 @@ namespace morvik {
 namespace {
 
 using testing::RunCli;
-using testing::RunProgram;
 using testing::TempDir;
 
 TEST(CliCode, PrintsTheCodeOfThePasswordLine) {
@@ -63,21 +62,6 @@ TEST(CliCode, RefusesWhatCannotBeACode) {
     const auto huge = RunCli(dir, {"code"}, std::string(5000, 'a') + "\n");
     EXPECT_EQ(huge.exit_code, 1);
     EXPECT_NE(huge.err.find("longer than"), std::string::npos) << huge.err;
-}
-
-TEST(CliUsage, ErrorsExitWithTwoAndHelpExplainsEveryCommand) {
-    TempDir dir;
-    EXPECT_EQ(RunCli(dir, {"nosuch"}, "").exit_code, 2);
-    EXPECT_EQ(RunCli(dir, {"code", "extra"}, "").exit_code, 2);
-    EXPECT_EQ(RunCli(dir, {"--bogus", "code"}, "").exit_code, 2);
-    EXPECT_EQ(RunProgram(VEMBRA_CLI_PATH, {}, "").exit_code, 2);
-    const auto help = RunProgram(VEMBRA_CLI_PATH, {"--help"}, "");
-    EXPECT_EQ(help.exit_code, 0);
-    for (const char* word : {"code", "register", "--force", "encrypt", "--to CODE", "--self",
-                             "--compress", "--compress-all NAME.LZH", "--out-dir DIR", "restore",
-                             "--extract", "FILE.AN...", "--settings FILE", "Exit status"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    }
 }
 
 }  // namespace

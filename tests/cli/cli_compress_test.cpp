@@ -10,6 +10,7 @@
 namespace morvik {
 namespace {
 
+using testing::CliSays;
 using testing::CodeOf;
 using testing::kOwnerPassword;
 using testing::RandomBytes;
@@ -92,7 +93,8 @@ TEST_F(CliCompress, ArchivesAndEncryptedFilesAreNotPackedAgain) {
 
     const auto archive = Cli({"encrypt", "--self", "--compress", "--out-dir", "out", "in/x.LZH"});
     EXPECT_EQ(archive.exit_code, 0) << archive.err;
-    EXPECT_EQ(archive.err, files::FormatMessage(files::kCompressionCancelled, {"in/x.LZH"}) + "\n");
+    EXPECT_EQ(archive.err,
+              CliSays(files::FormatMessage(files::kCompressionCancelled, {"in/x.LZH"})));
     EXPECT_EQ(StoredName("out/x.AN"), "x.LZH");
 
     // As the desktop program does: the compression notice, then the encryption notice.
@@ -100,8 +102,8 @@ TEST_F(CliCompress, ArchivesAndEncryptedFilesAreNotPackedAgain) {
         Cli({"encrypt", "--self", "--compress", "--out-dir", "out", "in/old.AN"});
     EXPECT_EQ(encrypted.exit_code, 1);
     EXPECT_EQ(encrypted.err,
-              files::FormatMessage(files::kCompressionCancelled, {"in/old.AN"}) + "\n" +
-                  files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"}) + "\n");
+              CliSays(files::FormatMessage(files::kCompressionCancelled, {"in/old.AN"})) +
+                  CliSays(files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"})));
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"x.AN"});
 }
 
@@ -142,7 +144,7 @@ TEST_F(CliCompress, CompressAllStopsOnArchivesEncryptedFilesAndNamesItCannotHold
         const auto result = Cli({"encrypt", "--self", "--compress-all", "ALL.LZH", "--out-dir",
                                  "out", "in/a.txt", input});
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_EQ(result.err, message + "\n");
+        EXPECT_EQ(result.err, CliSays(message));
         EXPECT_TRUE(Listing("out").empty());
     }
 
@@ -161,7 +163,7 @@ TEST_F(CliCompress, AFailedExtractionKeepsTheArchiveAndSaysWhy) {
     WriteFile(*this / "r/a.txt", "old a");
     const auto result = Restore({"--extract", "--out-dir", "r", "out/a.AN"});
     EXPECT_EQ(result.exit_code, 1);
-    const std::string notice = files::FormatMessage(files::kExtractionFailed, {"r/a.LZH"}) + "\n";
+    const std::string notice = CliSays(files::FormatMessage(files::kExtractionFailed, {"r/a.LZH"}));
     ASSERT_TRUE(result.err.starts_with(notice)) << result.err;
     EXPECT_NE(result.err.find("vembra-cli: ", notice.size()), std::string::npos) << result.err;
     EXPECT_EQ(ReadFile(*this / "r/a.txt"), "old a");

@@ -10,6 +10,7 @@ namespace morvik {
 namespace {
 
 using testing::CliFilesTest;
+using testing::CliSays;
 using testing::CodeOf;
 using testing::kOtherPassword;
 using testing::kOwnerPassword;
@@ -79,7 +80,7 @@ TEST_F(CliEncrypt, EncryptsForARecipientsCodeIntoTheCurrentDirectory) {
     // The owner cannot restore it; the recipient can.
     const auto refused = Restore({"--out-dir", "r", "note.AN"});
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.err, std::string(files::kCannotRestoreWithPassword) + "\n");
+    EXPECT_EQ(refused.err, CliSays(files::kCannotRestoreWithPassword));
     SetOwner(CodeOf(kOtherPassword));
     EXPECT_EQ(Restore({"--out-dir", "r", "note.AN"}, kOtherPassword).exit_code, 0);
     EXPECT_EQ(ReadFile(*this / "r/note"), "for the other person");
@@ -90,8 +91,8 @@ TEST_F(CliEncrypt, ATakenOutputNameGivesAnAngofileNameAndItsNotice) {
     WriteFile(*this / "out/a.AN", "taken");
     const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err,
-              files::FormatMessage(files::kOutputNameTaken, {"out/a.AN", "out/ANGOFILE.1"}) + "\n");
+    EXPECT_EQ(result.err, CliSays(files::FormatMessage(files::kOutputNameTaken,
+                                                       {"out/a.AN", "out/ANGOFILE.1"})));
     EXPECT_EQ(ReadFile(*this / "out/a.AN"), "taken");
     EXPECT_EQ(StoredName(*this / "out/ANGOFILE.1", CodeOf(kOwnerPassword)), "a.txt");
 }
@@ -111,7 +112,7 @@ TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
     };
     const Case cases[] = {
         {"in/old.AN", files::FormatMessage(files::kEncryptionCancelled, {"in/old.AN"})},
-        {"in/missing.txt", "vembra-cli: in/missing.txt: No such file or directory"},
+        {"in/missing.txt", "in/missing.txt: No such file or directory"},
         {"in/folder", files::FormatMessage(files::kNotRegularFile, {"in/folder"})},
         {"/dev/null", files::FormatMessage(files::kNotRegularFile, {"/dev/null"})},
         {long_name, files::FormatMessage(files::kNameCannotBeStored, {std::string(250, 'n')})},
@@ -122,7 +123,7 @@ TEST_F(CliEncrypt, RefusedFilesAreSkippedWithTheirMessageAndExitOne) {
         std::filesystem::create_directory(dir().path() / "out");
         const auto result = Cli({"encrypt", "--self", "--out-dir", "out", c.input, "in/good.txt"});
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.err, CliSays(c.message));
         EXPECT_EQ(Listing("out"), std::vector<std::string>{"good.AN"});
     }
     EXPECT_TRUE(Exists("in/old.AN"));
@@ -134,12 +135,12 @@ TEST_F(CliEncrypt, CodesThatCannotBeUsedWriteNothing) {
         SCOPED_TRACE(code);
         const auto result = Cli({"encrypt", "--to", code, "--out-dir", "out", "in/a.txt"});
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.err, files::FormatMessage(files::kUnusableCode, {code}) + "\n");
+        EXPECT_EQ(result.err, CliSays(files::FormatMessage(files::kUnusableCode, {code})));
     }
     SetOwner("");
     const auto no_owner = Cli({"encrypt", "--self", "--out-dir", "out", "in/a.txt"});
     EXPECT_EQ(no_owner.exit_code, 1);
-    EXPECT_EQ(no_owner.err, std::string(files::kNoOwnerCode) + "\n");
+    EXPECT_EQ(no_owner.err, CliSays(files::kNoOwnerCode));
     EXPECT_TRUE(Listing("out").empty());
 }
 
@@ -161,7 +162,7 @@ TEST_F(CliEncrypt, UsageErrorsExitWithTwoAndWriteNothing) {
         args.insert(args.begin(), "encrypt");
         const auto result = Cli(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(result.err.find("vembra-cli encrypt:"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("vembra-cli: encrypt:"), std::string::npos) << result.err;
     }
     // The settings' lock file is the fixture's, from registering the owner.
     EXPECT_EQ(Listing("."),
@@ -182,7 +183,7 @@ TEST_F(CliEncrypt, AFailedWriteStopsTheCommandAndLeavesNoPartialFile) {
     const testing::FileSizeLimit limit(16 * 1024);  // bytes; inherited by vembra-cli
     const auto result = Cli({"encrypt", "--self", "--out-dir", "out", "in/big", "in/small"});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, std::string(files::kWriteFailed) + "\n");
+    EXPECT_EQ(result.err, CliSays(files::kWriteFailed));
     EXPECT_TRUE(Listing("out").empty());
 }
 

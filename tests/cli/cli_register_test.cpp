@@ -136,7 +136,7 @@ TEST(CliRegister, UsageErrorsExitWithTwo) {
                                                  {"register", "--force", "--force"}}) {
         const auto result = RunCli(dir, args, "abcdefg\n");
         EXPECT_EQ(result.exit_code, 2) << args.back();
-        EXPECT_NE(result.err.find("vembra-cli register:"), std::string::npos);
+        EXPECT_NE(result.err.find("vembra-cli: register:"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "vembra.ini"));
 }

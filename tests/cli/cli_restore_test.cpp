@@ -8,6 +8,7 @@ namespace morvik {
 namespace {
 
 using testing::CliFilesTest;
+using testing::CliSays;
 using testing::CodeOf;
 using testing::kOtherPassword;
 using testing::ReadFile;
@@ -74,14 +75,14 @@ TEST_F(CliRestore, RefusedFilesAreSkippedWithTheirNoticeAndExitOne) {
         {"out/taken.AN", files::SameNameNotice("r/taken.txt")},
         {"in/plain.AN", std::string(files::kCannotRestoreWithPassword)},
         {"out/ANGOFILE.1", std::string(files::kCannotRestoreWithPassword)},
-        {"out/missing.AN", "vembra-cli: out/missing.AN: No such file or directory"},
+        {"out/missing.AN", "out/missing.AN: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         std::filesystem::remove(dir().path() / "r/good.txt");
         const auto result = Restore({"--out-dir", "r", c.input, "out/good.AN"});
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.err, CliSays(c.message));
         EXPECT_EQ(Listing("r"), (std::vector<std::string>{"good.txt", "taken.txt"}));
         EXPECT_EQ(ReadFile(*this / "r/good.txt"), "good");
         EXPECT_EQ(ReadFile(*this / "r/taken.txt"), "old content");
@@ -96,7 +97,7 @@ TEST_F(CliRestore, ADamagedFileIsNotRestored) {
     WriteFile(*this / "out/a.AN", bytes);
     const auto result = Restore({"--out-dir", "r", "out/a.AN"});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, files::FormatMessage(files::kRestoreNotVerified, {"out/a.AN"}) + "\n");
+    EXPECT_EQ(result.err, CliSays(files::FormatMessage(files::kRestoreNotVerified, {"out/a.AN"})));
     EXPECT_TRUE(Listing("r").empty());
 }
 
@@ -114,7 +115,7 @@ TEST_F(CliRestore, UsageErrorsExitWithTwoBeforeAskingForThePassword) {
                                                  {"restore", "--compress", "x.AN"}}) {
         const auto result = Cli(args, "owner-pass\n");
         EXPECT_EQ(result.exit_code, 2) << args.back();
-        EXPECT_NE(result.err.find("vembra-cli restore:"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("vembra-cli: restore:"), std::string::npos) << result.err;
     }
     const auto no_dir = Restore({"--out-dir", "nowhere", "x.AN"});
     EXPECT_EQ(no_dir.exit_code, 1);

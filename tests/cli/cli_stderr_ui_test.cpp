@@ -8,7 +8,7 @@
 namespace morvik::cli {
 namespace {
 
-TEST(CliStderrUi, OffATerminalOnlyMessagesAreWrittenOneALine) {
+TEST(CliStderrUi, OffATerminalOnlyMessagesAreWrittenEachLineNamingTheProgram) {
     std::ostringstream err;
     {
         StderrUi ui(err, false);
@@ -23,8 +23,9 @@ TEST(CliStderrUi, OffATerminalOnlyMessagesAreWrittenOneALine) {
         EXPECT_TRUE(ui.quit_requested());
     }
     EXPECT_EQ(err.str(),
-              "notice\nsecond line\nvembra-cli: dir/a.txt: Permission denied\n"
-              "vembra-cli: something else\ndelete?\nstop\n");
+              "vembra-cli: notice\nvembra-cli: second line\n"
+              "vembra-cli: dir/a.txt: Permission denied\nvembra-cli: something else\n"
+              "vembra-cli: delete?\nvembra-cli: stop\n");
 }
 
 TEST(CliStderrUi, OnATerminalTheStatusLineIsRewrittenAndClearedBeforeMessages) {
@@ -39,7 +40,8 @@ TEST(CliStderrUi, OnATerminalTheStatusLineIsRewrittenAndClearedBeforeMessages) {
         ui.SetStatus("");
         ui.SetStatus("more");
     }
-    EXPECT_EQ(err.str(), "work\r\x1b[Kwork 25%\r\x1b[Kwork 100%\r\x1b[Knote\nmore\r\x1b[K");
+    EXPECT_EQ(err.str(),
+              "work\r\x1b[Kwork 25%\r\x1b[Kwork 100%\r\x1b[Kvembra-cli: note\nmore\r\x1b[K");
 }
 
 TEST(CliStderrUi, NothingWrittenCanDriveTheTerminal) {

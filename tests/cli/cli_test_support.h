@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/run_program.h"
@@ -13,6 +14,23 @@ inline ProgramResult RunCli(const TempDir& dir, std::vector<std::string> args,
                             const std::vector<std::string>& extra_env = {}) {
     args.insert(args.begin(), {"--settings", dir / "vembra.ini"});
     return RunProgram(VEMBRA_CLI_PATH, args, input, cwd, extra_env);
+}
+
+// What vembra-cli writes to standard error for a message: each of its lines after
+// "vembra-cli: ".
+inline std::string CliSays(std::string_view text) {
+    std::string said;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        said += "vembra-cli: ";
+        said += text.substr(start, end - start);
+        said += '\n';
+        if (end == std::string_view::npos) {
+            return said;
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace morvik::testing

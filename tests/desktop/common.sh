@@ -34,3 +34,44 @@ png_size() {
     h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
     echo "${w}x${h}"
 }
+
+# start_x_display WORK: a free X display of its own (Xvfb, so that tests can run side by side)
+# with the openbox window manager; exports DISPLAY and appends the processes to the array
+# pids, which the caller ends. Logs go to WORK.
+start_x_display() {
+    local work=$1
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+}
+
+# find_window TITLE INSTANCE: the id of the visible window with exactly this title whose
+# WM_CLASS instance is INSTANCE, once it is the active one (tests type into it).
+find_window() {
+    for _ in $(seq 200); do
+        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            if xprop -id "$id" WM_CLASS 2>/dev/null | grep -q "= \"$2\","; then
+                xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+                sleep 0.3
+                echo "$id"
+                return
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no window \"$1\" appeared"
+}

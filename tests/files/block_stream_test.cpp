@@ -350,7 +350,7 @@ TEST_F(BlockStream, AnotherSigbusStillEndsTheProcess) {
             const int fd = ::open(input_.c_str(), O_RDWR | O_CLOEXEC);
             auto* map = static_cast<volatile std::uint8_t*>(
                 ::mmap(nullptr, 2 * 4096, PROT_READ, MAP_SHARED, fd, 0));
-            (void)::ftruncate(fd, 0);
+            [[maybe_unused]] const int truncated = ::ftruncate(fd, 0);
             static_cast<void>(map[4096]);
         },
         "");
