@@ -6,6 +6,7 @@
 #include "cli/private_temp_dir.h"
 #include "cli/program.h"
 #include "cli/signals.h"
+#include "files/block_stream.h"
 
 int main(int argc, char** argv) {
     morvik::cli::BlockStopSignals();
