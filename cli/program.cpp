@@ -1,4 +1,3 @@
-#include "base/shown_text.h"
 #include "cli/program.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "base/shown_text.h"
 #include "cli/cli_context.h"
 #include "cli/commands.h"
 #include "cli/usage.h"

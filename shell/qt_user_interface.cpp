@@ -66,10 +66,9 @@ void QtUserInterface::StopNotice(std::string_view text) {
 }
 
 void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
-    message_boxes_.Show(MessageKind::kNotice,
-                        framework::ResourceString(res::IDS_FILE_ERROR)
-                            .arg(FromCore(base::ShownText(path)),
-                                 FromCore(files::ReasonForNotice(reason))));
+    message_boxes_.Show(MessageKind::kNotice, framework::ResourceString(res::IDS_FILE_ERROR)
+                                                  .arg(FromCore(base::ShownText(path)),
+                                                       FromCore(files::ReasonForNotice(reason))));
 }
 
 void QtUserInterface::BeginWaitCursor() {

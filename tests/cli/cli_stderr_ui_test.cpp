@@ -54,7 +54,7 @@ TEST(CliStderrUi, NothingWrittenCanDriveTheTerminal) {
     }
     EXPECT_EQ(err.str(),
               "\\x1B[2J\\xFF\\x0Aを処理中...\r\x1b[K"
-              "予定表.xls\n\\x1B]0;title\\x07\n"
+              "vembra-cli: 予定表.xls\nvembra-cli: \\x1B]0;title\\x07\n"
               "vembra-cli: a\\x0Db\\x9B: reason\\x1B[A\n");
 }
 

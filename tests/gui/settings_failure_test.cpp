@@ -10,6 +10,7 @@
 #include "dialogs/delete_options_dialog.h"
 #include "dialogs/password_register_dialog.h"
 #include "dialogs/startup_password_dialog.h"
+#include "files/error_reasons.h"
 #include "res/resource_ids.h"
 #include "support/file_size_limit.h"
 
@@ -30,8 +31,8 @@ class SettingsFailureTest : public testing::DialogTest {
         EXPECT_TRUE(shown.text.contains(QFile::decodeName(profile.path().c_str())))
             << shown.text.toStdString();
         EXPECT_TRUE(shown.text.contains(QString::fromUtf8(verb))) << shown.text.toStdString();
-        EXPECT_TRUE(
-            shown.text.contains(QString::fromLocal8Bit(base::ErrnoText(error_number).c_str())))
+        EXPECT_TRUE(shown.text.contains(
+            QString::fromStdString(files::ReasonForNotice(base::ErrnoText(error_number)))))
             << shown.text.toStdString();
     }
 };
