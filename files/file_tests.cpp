@@ -24,10 +24,10 @@ std::pair<std::array<std::uint8_t, N>, std::size_t> ReadStart(const std::string&
     base::UniqueFd opened;
     struct stat st {};
     if (const int error = base::OpenRegularFile(path, O_RDONLY, opened, st); error != 0) {
-        if (error == base::kNotRegularFile) {
+        if (error == base::kNotRegularFile && !S_ISDIR(st.st_mode)) {
             return {bytes, 0};  // nothing that is no regular file starts like a file of ours
         }
-        throw FileError(path, error);
+        throw FileError(path, error == base::kNotRegularFile ? EISDIR : error);
     }
     const int fd = opened.get();
     std::size_t got = 0;

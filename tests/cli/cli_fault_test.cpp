@@ -253,6 +253,20 @@ TEST_F(CliFault, WithoutUnnamedFilesHiddenTemporariesWorkAndStaleOnesAreRemoved)
     ExpectCleanState();
 }
 
+// Where unnamed files exist too, a run that writes into a folder removes what killed runs
+// left there, whatever wrote it: encrypting, restoring, extracting.
+TEST_F(CliFault, EveryRunThatWritesIntoAFolderRemovesStaleTemporaries) {
+    const std::string stale = std::string(base::kHiddenTempPrefix) +
+                              testing::OwnerTagWithPid(testing::GonePid()) + "0123456789ab";
+    WriteFile(*this / ("out/" + stale), "left by a killed run");
+    ASSERT_EQ(RunEncrypt(Fault{}).exit_code, 0);
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"f.AN"});
+    WriteFile(*this / ("r/" + stale), "left by a killed run");
+    ASSERT_EQ(RunRestore(Fault{}).exit_code, 0);
+    EXPECT_EQ(Listing("r"), std::vector<std::string>{"f.bin"});
+    ExpectCleanState();
+}
+
 // Where the file system has no RENAME_NOREPLACE (network file systems answer EINVAL) and no
 // unnamed files, names are still given without replacing anything: a new archive's, and those
 // of the members extracted from it.
