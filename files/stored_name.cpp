@@ -9,11 +9,11 @@ namespace morvik::files {
 
 namespace {
 
-// The CP932 bytes of name, when they read back here as name itself. Converting back is not
-// enough: several characters share one CP932 form (WAVE DASH and FULLWIDTH TILDE, MINUS SIGN
-// and FULLWIDTH HYPHEN-MINUS, the NEC and IBM copies of the extensions), and some CP932
-// bytes, half-width katakana among them, happen to be valid UTF-8, which the reader takes
-// first.
+// The CP932 bytes of name, when they read back here as name itself. Reading them back as the
+// reader does catches both traps: characters that share one CP932 form come back as another
+// (WAVE DASH as FULLWIDTH TILDE, MINUS SIGN as FULLWIDTH HYPHEN-MINUS, the NEC and IBM copies
+// of the extensions), and CP932 bytes that happen to be valid UTF-8 (ﾃｽ is "ý") would be
+// taken as UTF-8.
 std::optional<std::string> Cp932ReadingBackAs(std::string_view name) {
     if (!base::IsValidUtf8(name)) {
         return std::nullopt;
