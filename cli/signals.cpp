@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,7 +47,11 @@ sigset_t StopSignals() {
 
 [[noreturn]] void EndOnSignal(int signal_number) {
     base::RemoveRegisteredForCleanup();
-    // No destructors and no exit handlers: the other threads may still be at work.
+    // No destructors and no exit handlers: the other threads may still be at work. The system
+    // call itself, not _exit(), which ThreadSanitizer intercepts to finalise its runtime while
+    // those threads run: it waits a second, reports unjoined threads as leaks and then ends
+    // with its own status (66) instead, depending on what the threads happen to be doing.
+    ::syscall(SYS_exit_group, kSignalExitBase + signal_number);
     ::_exit(kSignalExitBase + signal_number);
 }
 
