@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,7 +47,12 @@ sigset_t StopSignals() {
 
 [[noreturn]] void EndOnSignal(int signal_number) {
     base::RemoveRegisteredForCleanup();
-    // No destructors and no exit handlers: the other threads may still be at work.
+    // No destructors and no exit handlers: the other threads may still be at work. The system
+    // call itself, not _exit(), which ThreadSanitizer intercepts to finalise its runtime while
+    // those threads run: it waits a second and reports unjoined threads as leaks, which with
+    // halt_on_error ends the process with its own status (66), depending on what the threads
+    // happen to be doing.
+    ::syscall(SYS_exit_group, kSignalExitBase + signal_number);
     ::_exit(kSignalExitBase + signal_number);
 }
 
