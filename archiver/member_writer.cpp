@@ -1,5 +1,6 @@
 #include "archiver/member_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,8 +213,6 @@ bool WritePacked(const MemberSource& source, const MemberTarget& target, std::ui
     return true;
 }
 
-}  // namespace
-
 // The member's data as it went into the archive: stored (-lh0-) or compressed (-lh5-).
 struct WrittenData {
     bool stored = true;
@@ -260,6 +259,8 @@ WrittenData WriteData(const MemberSource& source, const MemberTarget& target, st
     return {true, stored};
 }
 
+}  // namespace
+
 PackedMember PackMember(std::span<const std::uint8_t> content) {
     // The same decisions as WriteMember's, in the same order, on the one piece it would read.
     PackedMember p;
@@ -305,9 +306,13 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
     // on, what followed the old end marker) is cut off. Only then does the header replace the
     // byte at target.offset, which was the old end marker or lay past the old end of the file
     // and so read as 0x00: until that one write the archive ends where it ended before.
+    // Cutting a file to the length it has still costs a journal entry for its times (four
+    // times a small member's other calls): most adds end the file with the marker already.
     const std::uint64_t end = data_at + w.packed;
-    if (!base::PwriteAll(target.fd, &kEndMarker, 1, end) ||
-        ::ftruncate(target.fd, static_cast<off_t>(end + 1)) != 0) {
+    struct stat st {};
+    if (!base::PwriteAll(target.fd, &kEndMarker, 1, end) || ::fstat(target.fd, &st) != 0 ||
+        (static_cast<std::uint64_t>(st.st_size) != end + 1 &&
+         ::ftruncate(target.fd, static_cast<off_t>(end + 1)) != 0)) {
         WriteFailed(target, errno);
     }
     fields.method = w.method;
