@@ -229,14 +229,21 @@ WrittenData WriteData(const MemberSource& source, const MemberTarget& target, st
     }
     // Random or already compressed data, judged so piece by piece, is stored as it is read
     // and never parsed; the first piece that could gain starts compression from the top.
+    std::uint64_t shown = 0;  // progress already reported while storing
     if (source.size >= Lh5Encoder::kMinJudgedBytes) {
         MemberData d;
         if (StoredUnlessGainful(source, target, data_at, progress, d)) {
             return {true, d};
         }
+        shown = d.size;
     }
+    // Reading again from the top does not take the progress back.
+    const Progress onward =
+        shown == 0 || !progress ? progress : [&](std::uint64_t done, std::uint64_t total) {
+            progress(std::max(done, shown), total);
+        };
     const MemberData compressed =
-        source.size > 0 ? WriteCompressed(source, target, data_at, progress) : MemberData{};
+        source.size > 0 ? WriteCompressed(source, target, data_at, onward) : MemberData{};
     const bool smaller = !compressed.given_up && compressed.size > 0 &&
                          compressed.packed < compressed.size &&
                          compressed.packed >= Lh5Encoder::kMinReadablePackedSize;
