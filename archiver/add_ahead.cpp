@@ -84,11 +84,12 @@ class AddAhead::Impl {
             Drop(slots_[cursor_]);
         }
         cursor_ = k + 1;
-        // Unclaimed: nobody packs it now.
+        // A file no thread has claimed yet stays unclaimed: AddFile packs it itself.
         next_ = std::max(next_, cursor_);
         Slot& slot = slots_[k];
         done_.wait(lock, [&] { return slot.state != State::kPacking; });
-        std::optional<Packed> found = std::move(slot.packed);
+        std::optional<Packed> found;
+        found.swap(slot.packed);
         if (found) {
             held_ -= found->member.data.size();
         }

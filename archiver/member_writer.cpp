@@ -1,5 +1,6 @@
 #include "archiver/member_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,8 +213,6 @@ bool WritePacked(const MemberSource& source, const MemberTarget& target, std::ui
     return true;
 }
 
-}  // namespace
-
 // The member's data as it went into the archive: stored (-lh0-) or compressed (-lh5-).
 struct WrittenData {
     bool stored = true;
@@ -230,14 +229,21 @@ WrittenData WriteData(const MemberSource& source, const MemberTarget& target, st
     }
     // Random or already compressed data, judged so piece by piece, is stored as it is read
     // and never parsed; the first piece that could gain starts compression from the top.
+    std::uint64_t shown = 0;  // progress already reported while storing
     if (source.size >= Lh5Encoder::kMinJudgedBytes) {
         MemberData d;
         if (StoredUnlessGainful(source, target, data_at, progress, d)) {
             return {true, d};
         }
+        shown = d.size;
     }
+    // Reading again from the top does not take the progress back.
+    const Progress onward =
+        shown == 0 || !progress ? progress : [&](std::uint64_t done, std::uint64_t total) {
+            progress(std::max(done, shown), total);
+        };
     const MemberData compressed =
-        source.size > 0 ? WriteCompressed(source, target, data_at, progress) : MemberData{};
+        source.size > 0 ? WriteCompressed(source, target, data_at, onward) : MemberData{};
     const bool smaller = !compressed.given_up && compressed.size > 0 &&
                          compressed.packed < compressed.size &&
                          compressed.packed >= Lh5Encoder::kMinReadablePackedSize;
@@ -259,6 +265,8 @@ WrittenData WriteData(const MemberSource& source, const MemberTarget& target, st
     }
     return {true, stored};
 }
+
+}  // namespace
 
 PackedMember PackMember(std::span<const std::uint8_t> content) {
     // The same decisions as WriteMember's, in the same order, on the one piece it would read.
@@ -305,9 +313,13 @@ WrittenMember WriteMember(const MemberSource& source, const MemberTarget& target
     // on, what followed the old end marker) is cut off. Only then does the header replace the
     // byte at target.offset, which was the old end marker or lay past the old end of the file
     // and so read as 0x00: until that one write the archive ends where it ended before.
+    // Cutting a file to the length it has still costs a journal entry for its times (four
+    // times a small member's other calls): most adds end the file with the marker already.
     const std::uint64_t end = data_at + w.packed;
-    if (!base::PwriteAll(target.fd, &kEndMarker, 1, end) ||
-        ::ftruncate(target.fd, static_cast<off_t>(end + 1)) != 0) {
+    struct stat st {};
+    if (!base::PwriteAll(target.fd, &kEndMarker, 1, end) || ::fstat(target.fd, &st) != 0 ||
+        (static_cast<std::uint64_t>(st.st_size) != end + 1 &&
+         ::ftruncate(target.fd, static_cast<off_t>(end + 1)) != 0)) {
         WriteFailed(target, errno);
     }
     fields.method = w.method;

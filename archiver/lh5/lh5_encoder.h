@@ -23,8 +23,8 @@ class ByteSink {
 //
 // Inputs above 64 KiB are parsed on several threads; the output is the same for any thread
 // count. The sink is only called from the thread that calls Write and Finish. Smaller
-// inputs run on the caller's thread alone, so an archiver gains most on many small files by
-// compressing several members at once, one encoder (with threads = 1) per member.
+// inputs run on the caller's thread alone; many small files gain from compressing several
+// members at once, one encoder (with threads = 1) per member, as archiver/add_ahead.h does.
 class Lh5Encoder {
   public:
     explicit Lh5Encoder(ByteSink& sink);

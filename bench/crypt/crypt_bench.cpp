@@ -30,6 +30,11 @@ constexpr double kGiB = 1 << 30;
 constexpr const char* kPassword = "bench-pass";
 // The goals: time against cp, and memory.
 constexpr double kMaxRatioToCp = 1.3;
+// On one processor, where the stream runs on the calling thread alone.
+constexpr double kMaxOneCoreRatioToCp = 1.15;
+// A small file, where the program's start and the stream's set-up weigh most.
+constexpr std::uint64_t kSmallFileBytes = 1 << 20;
+constexpr double kMaxSmallFileRatioToCp = 1.4;
 constexpr long kMaxPeakRssKib = 16 * 1024;
 // Two peaks count as "the same" within this much (KiB): the allocator's rounding.
 constexpr long kSamePeakToleranceKib = 1024;
@@ -39,11 +44,12 @@ struct Options {
     std::string dir;
     // Sizes of the two large inputs, smallest first: fixed costs show at the smaller one.
     std::vector<std::uint64_t> sizes = {256 * kMiB, 1024 * kMiB};
-    // Every contender runs on all processors of the bench's own affinity mask, and again on
-    // its first two only (as `taskset -c 0,1` would), where the threads of the stream compete
-    // for processors with each other.
+    // Every contender runs on all processors of the bench's own affinity mask, again on its
+    // first two only (as `taskset -c 0,1` would), where the threads of the stream compete
+    // for processors with each other, and on its first one, where the stream runs alone.
     bool all_cores = true;
     bool two_cores = true;
+    bool one_core = true;
     std::uint64_t small_size = 64 * kMiB;
     int rounds = 5;
     bool compression = true;
@@ -94,17 +100,24 @@ class Bench {
                         static_cast<unsigned long long>(size / kMiB));
             MakeRandomFile(Path("random.bin"), size, 1);
             MakeTextFile(Path("text.txt"), size, 2);
-            for (const bool two : {false, true}) {
-                if (two ? !options_.two_cores : !options_.all_cores) {
+            for (const int cores : {0, 2, 1}) {
+                if (!(cores == 0   ? options_.all_cores
+                      : cores == 2 ? options_.two_cores
+                                   : options_.one_core)) {
                     continue;
                 }
-                const cpu_set_t processors = two ? FirstTwo(all_processors_) : all_processors_;
+                const cpu_set_t processors =
+                    cores == 0 ? all_processors_ : FirstOf(all_processors_, cores);
                 if (::sched_setaffinity(0, sizeof(processors), &processors) != 0) {
                     throw std::runtime_error(std::string("sched_setaffinity: ") +
                                              std::strerror(errno));
                 }
                 for (const char* input : {"random.bin", "text.txt"}) {
-                    CompareContenders(input, two ? "2 cores" : "all cores");
+                    CompareContenders(input,
+                                      cores == 0   ? "all cores"
+                                      : cores == 2 ? "2 cores"
+                                                   : "1 core",
+                                      cores == 1 ? kMaxOneCoreRatioToCp : kMaxRatioToCp);
                 }
             }
             ::sched_setaffinity(0, sizeof(all_processors_), &all_processors_);
@@ -113,6 +126,7 @@ class Bench {
                 Remove(Path("text.txt"));
             }
         }
+        SmallFile();
         MakeRandomFile(Path("small.bin"), options_.small_size, 3);
         PeakMemory();
         if (options_.compression) {
@@ -152,16 +166,16 @@ class Bench {
         return set;
     }
 
-    static cpu_set_t FirstTwo(const cpu_set_t& all) {
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    static cpu_set_t FirstOf(const cpu_set_t& all, int count) {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
             if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &two);
+                CPU_SET(cpu, &first);
                 ++taken;
             }
         }
-        return two;
+        return first;
     }
 
     void MakeWorkDir() {
@@ -201,7 +215,7 @@ class Bench {
 
     void Register() const { Timed(Cli({"register"}), true); }
 
-    void CompareContenders(const std::string& input, const char* cores) {
+    void CompareContenders(const std::string& input, const char* cores, double max_ratio) {
         const std::string in = Path(input);
         const std::string stem = std::filesystem::path(input).stem().string();
         const std::string encrypted = Path("out/" + stem + ".AN");
@@ -264,9 +278,11 @@ class Bench {
         }
         const double encrypt = Median(samples["encrypt"].wall);
         const double restore = Median(samples["restore"].wall);
-        Goal(what, "encrypt wall <= 1.3 x cp", encrypt / cp, encrypt <= kMaxRatioToCp * cp);
-        Goal(what, "restore wall <= 1.3 x cp of the .AN", restore / cp_an,
-             restore <= kMaxRatioToCp * cp_an);
+        char goal[64];
+        std::snprintf(goal, sizeof goal, "encrypt wall <= %.2f x cp", max_ratio);
+        Goal(what, goal, encrypt / cp, encrypt <= max_ratio * cp);
+        std::snprintf(goal, sizeof goal, "restore wall <= %.2f x cp of the .AN", max_ratio);
+        Goal(what, goal, restore / cp_an, restore <= max_ratio * cp_an);
         Goal(what, "encrypt faster than openssl", encrypt / openssl, encrypt < openssl);
         Goal(what, "restore faster than openssl", restore / openssl, restore < openssl);
     }
@@ -278,6 +294,33 @@ class Bench {
                       pass ? "PASS" : "FAIL");
         std::printf("  %s\n", line);
         goals_.emplace_back(where + ": " + line, pass);
+    }
+
+    // A 1 MiB file on all processors, cp and encrypt taking turns: four times the rounds, as
+    // each run is short.
+    void SmallFile() {
+        const std::string in = Path("one-mib.bin");
+        MakeRandomFile(in, kSmallFileBytes, 4);
+        ReadThrough(in);
+        Settle();
+        Samples cp, encrypt;
+        for (int round = 0; round < 4 * options_.rounds; ++round) {
+            cp.Add(Timed({"cp", in, Path("out/copy")}));
+            Remove(Path("out/copy"));
+            Settle();
+            encrypt.Add(Timed(Cli({"encrypt", "--self", "--out-dir", Path("out"), in})));
+            Remove(Path("out/one-mib.AN"));
+            Settle();
+        }
+        Remove(in);
+        const double c = Median(cp.wall);
+        const double e = Median(encrypt.wall);
+        std::printf("\none-mib.bin 1 MiB, all cores, %d interleaved rounds, medians\n",
+                    4 * options_.rounds);
+        std::printf("  %-36s %8.4f\n  %-36s %8.4f %8.2f x cp\n", "cp", c,
+                    "vembra-cli encrypt --self", e, e / c);
+        Goal("one-mib.bin 1 MiB, all cores", "encrypt wall <= 1.4 x cp", e / c,
+             e <= kMaxSmallFileRatioToCp * c);
     }
 
     void PeakMemory() {
@@ -344,7 +387,7 @@ void Usage() {
     std::fprintf(
         stderr,
         "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N[,N...]] [--small-mib N]\n"
-        "                   [--cores all|2|both] [--rounds N] [--no-compression]\n"
+        "                   [--cores all|2|1|both|every] [--rounds N] [--no-compression]\n"
         "                   [--experiment | --experiment-only]\n");
 }
 
@@ -380,12 +423,14 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--cores" && has_value) {
             const std::string cores = argv[++i];
-            if (cores != "all" && cores != "2" && cores != "both") {
+            if (cores != "all" && cores != "2" && cores != "1" && cores != "both" &&
+                cores != "every") {
                 Usage();
                 return 2;
             }
-            options.all_cores = cores == "all" || cores == "both";
-            options.two_cores = cores == "2" || cores == "both";
+            options.all_cores = cores == "all" || cores == "both" || cores == "every";
+            options.two_cores = cores == "2" || cores == "both" || cores == "every";
+            options.one_core = cores == "1" || cores == "every";
         } else if (arg == "--small-mib" && has_value) {
             options.small_size = std::stoull(argv[++i]) * kMiB;
         } else if (arg == "--rounds" && has_value) {

@@ -379,6 +379,23 @@ TEST(LhaAdd, CompressesAMemberWithAnyPieceThatCanGain) {
     EXPECT_TRUE(ReadFileBytes(out / "text-first.bin") == text_first);
 }
 
+// Compression that starts from the top after megabytes stored does not take the progress back.
+TEST(LhaAdd, ProgressNeverGoesBackWhenCompressionStartsLate) {
+    Bytes data = testing::RandomBytes(9u << 20, 16);
+    const Bytes text = testing::TextBytes(300000, 16);
+    data.insert(data.end(), text.begin(), text.end());
+    TempDir dir;
+    WriteFileBytes(dir / "late.bin", data);
+    std::vector<std::uint64_t> done;
+    const ArchiveResult r = AddFile(dir / "a.lzh", dir / "late.bin",
+                                    [&](std::uint64_t d, std::uint64_t) { done.push_back(d); });
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(List(dir / "a.lzh").headers.at(0).method, "-lh5-");
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), data.size());
+}
+
 // Files of every kind packed ahead on several threads give the archive that adding them one
 // by one gives, byte for byte, also when the batch passes over some or adds one more.
 TEST(LhaAdd, PackingAheadGivesTheSameArchiveAsPackingInTurn) {
