@@ -2,7 +2,7 @@
 
 namespace morvik::shell {
 
-// The desktop file's ID, reverse-DNS as the freedesktop specifications ask: the name of the
+// The desktop file's ID, reverse-DNS as freedesktop.org's desktop entry rules ask: the name of the
 // desktop entry (desktop/org.morvik.Morvik.desktop), the AppStream component and the Wayland
 // app id.
 inline constexpr const char* kDesktopFileId = "org.morvik.Morvik";
