@@ -2,9 +2,9 @@
 
 namespace morvik::shell {
 
-// The desktop file's ID, reverse-DNS as the freedesktop specifications ask: the name of the
-// desktop entry (desktop/org.morvik.Morvik.desktop), the AppStream component and the Wayland
-// app id.
+// The desktop file's ID, reverse-DNS as freedesktop.org's desktop entry rules ask: the name
+// of the desktop entry (desktop/org.morvik.Morvik.desktop), the AppStream component and the
+// Wayland app id.
 inline constexpr const char* kDesktopFileId = "org.morvik.Morvik";
 
 // Tells Qt the desktop file's ID before QApplication exists, so that the windows' Wayland app
