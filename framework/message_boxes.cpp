@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "framework/dialog_colors.h"
 #include "framework/dialog_font.h"
@@ -29,11 +30,28 @@ void AddButton(QMessageBox& box, const char* text, QMessageBox::ButtonRole role,
     }
 }
 
+// Whether a box can stand over owner: a window that is shown and mapped. One that is still on
+// its way (the main window while its view fills itself) would place the box at its own
+// unframed corner.
+bool CanOwn(const QWidget* owner) {
+    if (owner == nullptr) {
+        return false;
+    }
+    const QWidget* window = owner->window();
+    return window->isVisible() && window->windowHandle() != nullptr &&
+           window->windowHandle()->isExposed();
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& text,
                                              QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
+    if (parent == nullptr) {
+        // Ownerless, a box is a window of its own, centred on the screen: as a dialog, Qt
+        // would make it transient for a leader window that is never shown.
+        box->setWindowFlags((box->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    }
     box->setWindowTitle(ResourceString(res::IDS_APP_TITLE));
     box->setText(text);
     box->setTextFormat(Qt::PlainText);
@@ -70,7 +88,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& te
 int QtMessageBoxes::Show(MessageKind kind, const QString& text) {
     // A box shown while a dialog runs belongs to that dialog, or it could open behind it.
     QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr) {
+    if (owner == nullptr && CanOwn(parent_)) {
         owner = parent_;
     }
     const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, owner);
