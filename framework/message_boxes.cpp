@@ -1,9 +1,14 @@
 #include "framework/message_boxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "framework/dialog_colors.h"
 #include "framework/dialog_font.h"
@@ -28,6 +33,68 @@ void AddButton(QMessageBox& box, const char* text, QMessageBox::ButtonRole role,
     if (role == QMessageBox::RejectRole || role == QMessageBox::NoRole) {
         box.setEscapeButton(button);
     }
+}
+
+// Whether a line may end after c: after the Japanese comma and full stop and their kin, and
+// at a space.
+bool EndsPhrase(QChar c) {
+    static const QString kPhraseEnds = QStringLiteral("、。，．！？）」』 ");
+    return kPhraseEnds.contains(c);
+}
+
+// A line wider than width broken at the ends of its phrases, each new line as full as it can
+// be; a phrase wider than width on its own stays whole (the box wraps it where it must).
+QString BreakAtPhrases(const QString& line, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(line) <= width) {
+        return line;
+    }
+    QStringList phrases;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (EndsPhrase(line[i]) && i + 1 < line.size()) {
+            phrases << line.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    phrases << line.mid(start);
+    QStringList lines;
+    QString current;
+    for (const QString& phrase : phrases) {
+        if (!current.isEmpty() && metrics.horizontalAdvance(current + phrase) > width) {
+            lines << current.trimmed();
+            current.clear();
+        }
+        current += phrase;
+    }
+    lines << current.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// QMessageBox wraps a text wider than half the screen (500 pixels at most) anywhere, and
+// Japanese, without spaces, then breaks inside a word ("ませ/んでした"). The box is made as wide
+// as the text's longest line instead; a line too long for the screen is broken at the ends of
+// its phrases first.
+void KeepLinesWhole(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen =
+        box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    if (label == nullptr || screen == nullptr) {
+        return;
+    }
+    // The icon, the margins and the frame take about this much of the screen's width.
+    constexpr int kBesideText = 120;
+    const int room = std::max(screen->availableGeometry().width() - kBesideText, 0);
+    const QFontMetrics metrics(box.font());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = BreakAtPhrases(line, metrics, room);
+    }
+    const QString shown = lines.join(QLatin1Char('\n'));
+    if (shown != text) {
+        box.setText(shown);
+    }
+    const int longest = metrics.size(0, shown).width() + 2;
+    label->setMinimumWidth(std::min(longest, room));
 }
 
 // Whether a box can stand over owner: a window that is shown and mapped. One that is still on
@@ -56,6 +123,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& te
     box->setText(text);
     box->setTextFormat(Qt::PlainText);
     box->setFont(DialogFont("System", kMessageFontPoints));
+    KeepLinesWhole(*box, text);
     ApplyDialogColors(*box);
     switch (kind) {
         case MessageKind::kNotice:
