@@ -37,8 +37,12 @@ const res::DialogTemplate& TemplateOrDie(int id) {
     return *found;
 }
 
-Qt::WindowFlags FlagsOf(const res::DialogTemplate& dialog_template) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+Qt::WindowFlags FlagsOf(const res::DialogTemplate& dialog_template, const QWidget* parent) {
+    // An ownerless dialog (the start-up ones) is a window of its own: as a dialog, Qt would
+    // make it transient for a leader window that is never shown, and a taskbar would leave
+    // it out.
+    Qt::WindowFlags flags = (parent != nullptr ? Qt::Dialog : Qt::Window) |
+                            Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((dialog_template.style & res::kSysMenu) != 0) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
@@ -48,7 +52,7 @@ Qt::WindowFlags FlagsOf(const res::DialogTemplate& dialog_template) {
 }  // namespace
 
 TemplateDialog::TemplateDialog(int template_id, MessageBoxes& message_boxes, QWidget* parent)
-    : QDialog(parent, FlagsOf(TemplateOrDie(template_id))),
+    : QDialog(parent, FlagsOf(TemplateOrDie(template_id), parent)),
       message_boxes_(message_boxes),
       controls_(*this, TemplateOrDie(template_id)) {
     const res::DialogTemplate& t = controls_.dialog_template();

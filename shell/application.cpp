@@ -1,5 +1,9 @@
 #include "shell/application.h"
 
+#include <QApplication>
+
+#include "framework/resource_text.h"
+#include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/startup_gate.h"
 
@@ -11,6 +15,8 @@ CVembraApp::CVembraApp(std::string settings_path, VolumeSource volumes)
 CVembraApp::~CVembraApp() = default;
 
 bool CVembraApp::InitInstance() {
+    // Every window carries the program's icon, the start-up dialogs and boxes too.
+    QApplication::setWindowIcon(framework::ResourceIcon(res::IDR_MAINFRAME));
     // Dialogs and message boxes take the program's light gray and black themselves, each as
     // it is built (framework/dialog_colors.h).
     std::optional<std::string> owner_code = RunPasswordGate(profile_, gate_boxes_);

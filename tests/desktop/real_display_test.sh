@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vembra on a real X display: Xvfb with the openbox window manager, driven by xdotool. The
-# first start registers a password, the second passes the gate, drag-and-drop mode changes the
+# first start registers a password (its windows carry the icon, stand in the middle and are not
+# transient for a hidden window), the second passes the gate, drag-and-drop mode changes the
 # title and makes the window stay above others (_NET_WM_STATE_ABOVE), an owned dialog opens
 # above it, and closing stores the window's outer size as WX and WY. The third goes through the
 # processing modes after a dialog: the view shows each mode's colour on the screen, and the
@@ -134,6 +135,29 @@ expect_view_tint() {
     done
 }
 
+# expect_startup_window WINDOW WHAT: a window of the start, before the main window exists: it
+# carries the program's icon, stands in the middle of the screen (1280 x 1024), and is not
+# transient for a window that is not shown (a taskbar would leave it out).
+expect_startup_window() {
+    xprop -id "$1" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
+        fail "$2 has no icon: $(xprop -id "$1" _NET_WM_ICON | head -c 200)"
+    local transient
+    transient=$(xprop -id "$1" WM_TRANSIENT_FOR)
+    if ! grep -q 'not found' <<<"$transient"; then
+        local owner=${transient##*# }
+        xwininfo -id "$owner" | grep -q 'Map State: IsViewable' ||
+            fail "$2 is transient for $owner, which is not shown"
+    fi
+    local x y width height
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}')
+    width=$(xwininfo -id "$1" | awk '/^  Width:/ {print $2}')
+    height=$(xwininfo -id "$1" | awk '/^  Height:/ {print $2}')
+    local dx=$((x + width / 2 - 640)) dy=$((y + height / 2 - 512))
+    [ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 40 ] ||
+        fail "$2 is not in the middle of the screen: ${width}x${height} at $x,$y"
+}
+
 # active_window: the window that _NET_ACTIVE_WINDOW names, as 0x-hex.
 active_window() {
     xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'
@@ -171,8 +195,10 @@ close_vembra() {
 start_vembra
 notice=$(wait_window 'Morvik')
 shot first-start-notice
+expect_startup_window "$notice" 'the first start notice'
 xdotool key --clearmodifiers Return
 register=$(wait_window 'パスワード登録')
+expect_startup_window "$register" 'the registration dialog'
 xdotool type --delay 20 "$password"
 shot registration
 xdotool key --clearmodifiers Return
@@ -185,6 +211,7 @@ close_vembra "$main"
 # Second start: the gate asks for the password and lets the right one in.
 start_vembra
 gate=$(wait_window 'Morvikの起動')
+expect_startup_window "$gate" 'the password prompt'
 xdotool type --delay 20 "$password"
 shot startup-password
 xdotool key --clearmodifiers Return

@@ -110,5 +110,31 @@ TEST_F(DialogOwnerTest, AMessageBoxBelongsToTheDialogRunningWhenItIsShown) {
     EXPECT_EQ(seen_parent, &dialog);
 }
 
+TEST_F(DialogOwnerTest, WindowsWithoutAShownOwnerStandOnTheirOwn) {
+    // Not transient for anything (on X11 a dialog would be, for a leader that is never shown,
+    // and a taskbar would leave it out).
+    CPasswordRegisterDlg registration(profile, boxes);
+    EXPECT_EQ(registration.windowType(), Qt::Window);
+    const auto ownerless =
+        framework::BuildMessageBox(framework::MessageKind::kNotice, QStringLiteral("x"), nullptr);
+    EXPECT_EQ(ownerless->windowType(), Qt::Window);
+    // A box for a main window that is still on its way to the screen stands on its own too,
+    // centred on the screen instead of at the window's unframed corner.
+    QWidget hidden;
+    framework::QtMessageBoxes boxes_of_hidden(&hidden);
+    QWidget* seen_parent = &owner;
+    Qt::WindowType seen_type = Qt::Dialog;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen_parent = box->parentWidget();
+        seen_type = box->windowType();
+        box->defaultButton()->click();
+    });
+    boxes_of_hidden.Show(framework::MessageKind::kNotice, QStringLiteral("y"));
+    EXPECT_EQ(seen_parent, nullptr);
+    EXPECT_EQ(seen_type, Qt::Window);
+}
+
 }  // namespace
 }  // namespace morvik::dialogs

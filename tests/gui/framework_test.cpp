@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
+#include "files/messages.h"
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
 #include "framework/dialog_font.h"
@@ -177,6 +179,33 @@ int ShowAndPress(MessageKind kind, const QString& button_text) {
     poll.start();
     QtMessageBoxes boxes;
     return boxes.Show(kind, QStringLiteral("本文"));
+}
+
+TEST(MessageBoxes, ShowEachLineOfAJapaneseTextWholeWithoutBreakingAWord) {
+    // Texts of the catalogue whose lines are wider than half a small screen.
+    const QString texts[] = {
+        QString::fromUtf8(files::FormatMessage(files::kRestoreNotVerified,
+                                               {"/home/person/documents/report-2026.AN"})
+                              .c_str()),
+        QString::fromUtf8(files::FormatMessage(files::kNameCannotBeStored, {"report.txt"}).c_str()),
+        QString::fromUtf8(files::kBatchStopped.data(),
+                          static_cast<qsizetype>(files::kBatchStopped.size())),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto box = BuildMessageBox(MessageKind::kNotice, text, nullptr);
+        box->show();
+        QApplication::processEvents();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics(label->font());
+        const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+        // As many lines as the text has: none of them was broken.
+        EXPECT_LE(label->heightForWidth(label->width()),
+                  static_cast<int>(lines) * metrics.lineSpacing() + 2);
+        EXPECT_GE(label->width(), metrics.size(0, text).width());
+        box->hide();
+    }
 }
 
 TEST(QtMessageBoxes, AnswerWithTheButtonPressed) {

@@ -31,8 +31,10 @@ class SettingsFailureTest : public testing::DialogTest {
         EXPECT_TRUE(shown.text.contains(QFile::decodeName(profile.path().c_str())))
             << shown.text.toStdString();
         EXPECT_TRUE(shown.text.contains(QString::fromUtf8(verb))) << shown.text.toStdString();
-        EXPECT_TRUE(shown.text.contains(
-            QString::fromStdString(files::ReasonForNotice(base::ErrnoText(error_number)))))
+        // In the catalogue's words where it has them, else in the system's.
+        const std::string reason = files::ReasonForNotice(base::ErrnoText(error_number));
+        EXPECT_TRUE(shown.text.contains(QString::fromLocal8Bit(reason.c_str())) ||
+                    shown.text.contains(QString::fromUtf8(reason.c_str())))
             << shown.text.toStdString();
     }
 };
