@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "framework/resource_text.h"
-#include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "shell/startup_gate.h"
 
@@ -16,7 +15,7 @@ CVembraApp::~CVembraApp() = default;
 
 bool CVembraApp::InitInstance() {
     // Every window carries the program's icon, the start-up dialogs and boxes too.
-    QApplication::setWindowIcon(framework::ResourceIcon(res::IDR_MAINFRAME));
+    QApplication::setWindowIcon(framework::ProgramIcon());
     // Dialogs and message boxes take the program's light gray and black themselves, each as
     // it is built (framework/dialog_colors.h).
     std::optional<std::string> owner_code = RunPasswordGate(profile_, gate_boxes_);

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "files/block_stream.h"
-#include "framework/resource_text.h"
 #include "framework/translations.h"
 #include "settings/profile.h"
 #include "shell/application.h"
@@ -30,7 +29,6 @@ int main(int argc, char** argv) {
     std::optional<morvik::shell::WindowSystemGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();
-    QApplication::setWindowIcon(morvik::framework::ProgramIcon());
     morvik::framework::InstallJapaneseQtTranslations(application);
     // Program file name decides the settings file; the rest of the command line is ignored.
     morvik::shell::CVembraApp vembra(morvik::settings::SettingsPathForProgram(argv[0]));
