@@ -139,8 +139,11 @@ expect_view_tint() {
 # carries the program's icon, stands in the middle of the screen (1280 x 1024), and is not
 # transient for a window that is not shown (a taskbar would leave it out).
 expect_startup_window() {
-    xprop -id "$1" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
-        fail "$2 has no icon: $(xprop -id "$1" _NET_WM_ICON | head -c 200)"
+    # Read whole before matching: grep -q would stop reading early, and under pipefail the
+    # writer's broken pipe would fail the check.
+    local icon
+    icon=$(xprop -id "$1" _NET_WM_ICON)
+    [[ "$icon" == *'_NET_WM_ICON(CARDINAL) = '* ]] || fail "$2 has no icon: ${icon:0:200}"
     local transient
     transient=$(xprop -id "$1" WM_TRANSIENT_FOR)
     if ! grep -q 'not found' <<<"$transient"; then
