@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QShowEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <algorithm>
 #include <filesystem>
 
@@ -141,7 +143,42 @@ void CFrmVwDlg::showEvent(QShowEvent* event) {
     }
 }
 
+void CFrmVwDlg::PaintVolumeBox() {
+    // The box is as narrow as the template made it: a root path wider than its field is shown
+    // shortened in the middle, keeping its start and its last folder's name, never cut at the
+    // edge ("/roo"); the list and the tool tip show it whole.
+    QComboBox* box = volume_box();
+    QStylePainter painter(box);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    option.iconSize = box->iconSize();
+    if (box->view()->isVisible()) {
+        option.state |= QStyle::State_On;
+    }
+    option.currentText = VolumeBoxShownText();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+QString CFrmVwDlg::VolumeBoxShownText() const {
+    QComboBox* box = volume_box();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    return box->fontMetrics().elidedText(box->currentText(), Qt::ElideMiddle, field.width());
+}
+
 bool CFrmVwDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == volume_box() && event->type() == QEvent::Paint) {
+        PaintVolumeBox();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == directory_list() || watched == volume_box())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -281,10 +318,15 @@ bool CFrmVwDlg::FillVolumeBox(const std::string& root) {
     volumes_ = volume_source_.list();
     QComboBox* box = volume_box();
     box->clear();
+    int widest = 0;
     for (const std::string& volume : volumes_) {
         box->addItem(ShowName(volume),
                      QByteArray(volume.data(), static_cast<qsizetype>(volume.size())));
+        box->setItemData(box->count() - 1, ShowName(volume), Qt::ToolTipRole);
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(ShowName(volume)));
     }
+    // The open list shows every root whole, wider than the box where it must be.
+    box->view()->setMinimumWidth(widest + 24);
     const std::string current = CurrentDirectory(shown_dir_.empty() ? "/" : shown_dir_);
     if (!root.empty() && VolumeIndexOf(volumes_, current) != VolumeIndexOf(volumes_, root) &&
         ::chdir(root.c_str()) == 0) {
@@ -296,7 +338,9 @@ bool CFrmVwDlg::FillVolumeBox(const std::string& root) {
 }
 
 void CFrmVwDlg::SelectCurrentVolume() {
-    volume_box()->setCurrentIndex(VolumeIndexOf(volumes_, CurrentDirectory(shown_dir_)));
+    QComboBox* box = volume_box();
+    box->setCurrentIndex(VolumeIndexOf(volumes_, CurrentDirectory(shown_dir_)));
+    box->setToolTip(box->currentText());
 }
 
 void CFrmVwDlg::SetPathLabel(const std::string& dir) {

@@ -56,6 +56,9 @@ class CFrmVwDlg : public QWidget {
     // The smallest size that shows every control whole, in pixels.
     QSize ContentSize() const;
 
+    // What the closed volume box shows of its root: whole, or shortened in the middle.
+    QString VolumeBoxShownText() const;
+
     // The handlers, public so that tests can reach what a person does.
     void OnShowWindow();
     void OnSelChangeDrive(int index);
@@ -80,6 +83,7 @@ class CFrmVwDlg : public QWidget {
     // Fills the list with the parent entry and the names, and watches dir for changes.
     void ShowEntries(const std::string& dir, std::vector<std::string> names);
     void SelectCurrentVolume();
+    void PaintVolumeBox();
     void SetPathLabel(const std::string& dir);
     void StorePath();
 

@@ -170,6 +170,31 @@ TEST_F(FileBrowserTest, ADirectoryRemovedMeanwhileIsIgnoredWithoutAWord) {
         5000));
 }
 
+TEST_F(FileBrowserTest, TheVolumeBoxShowsARootWholeOrShortenedInTheMiddleWithATip) {
+    const std::string long_root =
+        (dir.path() / "a-volume-with-a-long-name" / "mounted-here").string();
+    fs::create_directories(long_root);
+    volumes.list = [long_root] { return std::vector<std::string>{"/", "/root", long_root}; };
+    Write("DEFAULT", "PATH", long_root);
+    StartRegistered();
+    QComboBox* box = view().volume_box();
+    for (int i = 0; i < box->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(box->itemData(i, Qt::ToolTipRole).toString(), box->itemText(i));
+    }
+    ASSERT_EQ(SelectedVolume(), long_root);
+    EXPECT_EQ(box->toolTip().toStdString(), long_root);
+    const QString shown = view().VolumeBoxShownText();
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("e"))) << shown.toStdString();
+    EXPECT_GE(box->view()->minimumWidth(),
+              box->fontMetrics().horizontalAdvance(QString::fromStdString(long_root)));
+    // A short root fits whole.
+    box->setCurrentIndex(0);
+    EXPECT_EQ(view().VolumeBoxShownText(), QStringLiteral("/"));
+}
+
 TEST_F(FileBrowserTest, EnterEntersTheSelectedDirectoryLikeSpace) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
