@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -109,6 +110,17 @@ bool CanOwn(const QWidget* owner) {
            window->windowHandle()->isExposed();
 }
 
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr || !window.isVisible()) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - frame.width()) / 2,
+                area.y() + (area.height() - frame.height()) / 2);
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(MessageKind kind, const QString& text,
@@ -160,6 +172,11 @@ int QtMessageBoxes::Show(MessageKind kind, const QString& text) {
         owner = parent_;
     }
     const std::unique_ptr<QMessageBox> box = BuildMessageBox(kind, text, owner);
+    if (owner == nullptr) {
+        // Qt centres an ownerless box before it has its final size (QMessageBox sizes itself
+        // as it is shown, and more so at 2x); it is centred again once shown.
+        QTimer::singleShot(0, box.get(), [shown = box.get()] { CentreOnScreen(*shown); });
+    }
     // Noted while the box is still shown: the next dialog opens framed like it.
     QObject::connect(box.get(), &QMessageBox::buttonClicked, box.get(),
                      [&box] { RememberWindowFrame(*box); });
