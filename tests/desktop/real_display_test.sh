@@ -311,8 +311,29 @@ sleep 0.5
     fail "the window did not shrink back to 150: $(client_width "$main") wide"
 shot shrunk
 read -r width height <<<"$(outer_size "$main")"
+
+# toggle_maximized WINDOW: a double click on the title bar, as a person maximizes and restores.
+toggle_maximized() {
+    local x y client_width top
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}')
+    client_width=$(client_width "$1")
+    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
+    xdotool mousemove $((x + client_width / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
+    sleep 0.8
+}
+# Maximized and restored, the window comes back at its size; closed while maximized, it
+# stores that size, not the screen's.
+toggle_maximized "$main"
+[ "$(client_width "$main")" -gt 600 ] || fail "the window did not maximize: $(client_width "$main")"
+toggle_maximized "$main"
+[ "$(client_width "$main")" = 150 ] ||
+    fail "maximized and restored, the window is $(client_width "$main") wide, not 150"
+toggle_maximized "$main"
+[ "$(client_width "$main")" -gt 600 ] || fail "the window did not maximize again"
 close_vembra "$main"
 [ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+[ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
 
 # Fourth start: sizes from the settings file that no screen shows. The window fits the screen
 # (1280 x 1024) and shows the view whole, and closing stores what was shown.
