@@ -5,8 +5,9 @@
 # title and makes the window stay above others (_NET_WM_STATE_ABOVE), an owned dialog opens
 # above it, and closing stores the window's outer size as WX and WY. The third goes through the
 # processing modes after a dialog: the view shows each mode's colour on the screen, and the
-# window keeps its X window and the focus; the window shrinks back after growing. The fourth
-# starts with sizes no screen shows, and gets one that fits. Every window is captured
+# window keeps its X window and the focus; the window shrinks back after growing, and comes
+# back from a maximize. The fourth starts with sizes no screen shows, and gets one that fits;
+# the fifth with a folder on a volume that cannot be read, whose message stands on its own. Every window is captured
 # into SHOTS_DIR for looking at.
 # Usage: real_display_test.sh VEMBRA VEMBRA_CLI SOURCE_DIR SHOTS_DIR
 set -euo pipefail
@@ -314,8 +315,29 @@ sleep 0.5
     fail "the window did not shrink back to 150: $(client_width "$main") wide"
 shot shrunk
 read -r width height <<<"$(outer_size "$main")"
+
+# toggle_maximized WINDOW: a double click on the title bar, as a person maximizes and restores.
+toggle_maximized() {
+    local x y client_width top
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}')
+    client_width=$(client_width "$1")
+    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
+    xdotool mousemove $((x + client_width / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
+    sleep 0.8
+}
+# Maximized and restored, the window comes back at its size; closed while maximized, it
+# stores that size, not the screen's.
+toggle_maximized "$main"
+[ "$(client_width "$main")" -gt 600 ] || fail "the window did not maximize: $(client_width "$main")"
+toggle_maximized "$main"
+[ "$(client_width "$main")" = 150 ] ||
+    fail "maximized and restored, the window is $(client_width "$main") wide, not 150"
+toggle_maximized "$main"
+[ "$(client_width "$main")" -gt 600 ] || fail "the window did not maximize again"
 close_vembra "$main"
 [ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
+[ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
 
 # Fourth start: sizes from the settings file that no screen shows. The window fits the screen
 # (1280 x 1024) and shows the view whole, and closing stores what was shown.
@@ -334,5 +356,28 @@ shot fitted-size
 close_vembra "$main"
 [ "$(setting WX)" = "$width" ] || fail "WX is '$(setting WX)', the window was $width wide"
 [ "$(setting WY)" = "$height" ] || fail "WY is '$(setting WY)', the window was $height high"
+
+# Fifth start: the stored folder lies on a volume that cannot be read (a home that is gone).
+# The message comes while the main window is still on its way: it stands on its own, in the
+# middle of the screen, with the icon; Cancel goes on to the main window.
+gone=$work/gone
+if grep -q '^PATH=' "$settings"; then
+    sed -i "s|^PATH=.*|PATH=$gone/sub|" "$settings"
+elif grep -q '^\[DEFAULT\]' "$settings"; then
+    sed -i "s|^\[DEFAULT\]|[DEFAULT]\nPATH=$gone/sub|" "$settings"
+else
+    printf '[DEFAULT]\nPATH=%s/sub\n' "$gone" >>"$settings"
+fi
+HOME=$gone start_vembra
+wait_window 'Morvikの起動' >/dev/null
+xdotool type --delay 20 "$password"
+xdotool key --clearmodifiers Return
+drive=$(wait_window 'Morvik')
+shot drive-message
+expect_startup_window "$drive" 'the message about the volume'
+xdotool key --clearmodifiers Escape
+main=$(wait_window 'Morvik')
+[ "$main" != "$drive" ] || fail "the volume message did not close"
+close_vembra "$main"
 
 echo "PASS (window $width x $height; screenshots in $shots)"

@@ -174,7 +174,7 @@ TEST_F(FileBrowserTest, TheVolumeBoxShowsARootWholeOrShortenedInTheMiddleWithATi
     const std::string long_root =
         (dir.path() / "a-volume-with-a-long-name" / "mounted-here").string();
     fs::create_directories(long_root);
-    volumes.list = [long_root] { return std::vector<std::string>{"/", "/root", long_root}; };
+    volumes.list = [long_root] { return std::vector<std::string>{"/", "/media/usb", long_root}; };
     Write("DEFAULT", "PATH", long_root);
     StartRegistered();
     QComboBox* box = view().volume_box();
