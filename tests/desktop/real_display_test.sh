@@ -152,14 +152,20 @@ expect_startup_window() {
         xwininfo -id "$owner" | grep -q 'Map State: IsViewable' ||
             fail "$2 is transient for $owner, which is not shown"
     fi
-    local x y width height
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/ {print $4}')
-    width=$(xwininfo -id "$1" | awk '/^  Width:/ {print $2}')
-    height=$(xwininfo -id "$1" | awk '/^  Height:/ {print $2}')
-    local dx=$((x + width / 2 - 640)) dy=$((y + height / 2 - 512))
-    [ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 40 ] ||
-        fail "$2 is not in the middle of the screen: ${width}x${height} at $x,$y"
+    # A window is centred again once it has its final size, which on a busy machine can come
+    # a moment after it is shown: give it up to 5 s.
+    local info x y width height dx dy
+    for _ in $(seq 50); do
+        info=$(xwininfo -id "$1")
+        x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+        y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+        width=$(awk '/^  Width:/ {print $2}' <<<"$info")
+        height=$(awk '/^  Height:/ {print $2}' <<<"$info")
+        dx=$((x + width / 2 - 640)) dy=$((y + height / 2 - 512))
+        [ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 40 ] && return
+        sleep 0.1
+    done
+    fail "$2 is not in the middle of the screen: ${width}x${height} at $x,$y"
 }
 
 # active_window: the window that _NET_ACTIVE_WINDOW names, as 0x-hex.
