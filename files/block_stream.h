@@ -38,11 +38,11 @@ inline constexpr std::uint64_t kDefaultProgressInterval = 16 << 20;
 // end (not after a failed write). The code must be usable (IsUsableCode);
 // std::invalid_argument otherwise.
 //
-// A regular input of at least eight buffers, when the process may use two processors, is read
-// through a mapping while a second thread writes; a regular output then has the blocks for all
-// of it reserved (its size still grows only as it is written). A fault in the mapping (the file
-// shrank while it was read) becomes a FileError through InstallSigbusHandler's handler, which
-// such a call installs if the program has not.
+// A regular input of at least eight buffers has the blocks for all of it reserved in a regular
+// output (its size still grows only as it is written); when the process may use two
+// processors, it is read through a mapping while a second thread writes. A fault in the
+// mapping (the file shrank while it was read) becomes a FileError through
+// InstallSigbusHandler's handler, which such a call installs if the program has not.
 StreamResult TransformBlocks(int in_fd, const std::string& in_path, int out_fd,
                              std::string_view code, TransformDirection direction,
                              std::size_t buffer_size = kDefaultStreamBuffer,

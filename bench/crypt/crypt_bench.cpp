@@ -250,7 +250,11 @@ class Bench {
             Remove(Path("out/openssl.enc"));
             Settle();
         }
-        encrypt_peak_rss_kib_ = std::max(encrypt_peak_rss_kib_, samples["encrypt"].peak_rss_kib);
+        // Against the small input's peak, measured with the same processors.
+        if (std::string(cores) == PeakSetting()) {
+            encrypt_peak_rss_kib_ =
+                std::max(encrypt_peak_rss_kib_, samples["encrypt"].peak_rss_kib);
+        }
 
         const double gib = static_cast<double>(size_) / kGiB;
         const double cp = Median(samples["cp"].wall);
@@ -323,13 +327,23 @@ class Bench {
              e <= kMaxSmallFileRatioToCp * c);
     }
 
+    // The processors with which the two peaks are compared: all, unless the run leaves them out.
+    const char* PeakSetting() const {
+        return options_.all_cores ? "all cores" : options_.two_cores ? "2 cores" : "1 core";
+    }
+
     void PeakMemory() {
+        const cpu_set_t processors = options_.all_cores
+                                         ? all_processors_
+                                         : FirstOf(all_processors_, options_.two_cores ? 2 : 1);
+        ::sched_setaffinity(0, sizeof(processors), &processors);
         Samples small;
         for (int round = 0; round < 3; ++round) {
             small.Add(
                 Timed(Cli({"encrypt", "--self", "--out-dir", Path("out"), Path("small.bin")})));
             Remove(Path("out/small.AN"));
         }
+        ::sched_setaffinity(0, sizeof(all_processors_), &all_processors_);
         const long big = encrypt_peak_rss_kib_;
         std::printf(
             "\npeak RSS of vembra-cli encrypt: %llu MiB input %.1f MiB, %llu MiB input "

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -432,6 +433,44 @@ TEST(LhaAdd, PackingAheadGivesTheSameArchiveAsPackingInTurn) {
     }
     EXPECT_EQ(List(dir / "ahead.lzh").names.size(), added.size());
     EXPECT_TRUE(ReadFileBytes(dir / "ahead.lzh") == ReadFileBytes(dir / "in-turn.lzh"));
+}
+
+std::size_t ThreadsOfThisProcess() {
+    return testing::ListDir("/proc/self/task").size();
+}
+
+// Packing ahead starts threads only where the processors allowed (the affinity mask, as the
+// encoder counts them) leave room for them: none on one processor. (Files large enough that
+// threads, where they start, are still packing when counted.)
+TEST(LhaAdd, PackingAheadFollowsTheAffinityMask) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        paths.push_back(dir / ("f" + std::to_string(i)));
+        WriteFileBytes(paths.back(), testing::TextBytes(kMaxPackedInMemory, i));
+    }
+    std::size_t before = 0, pinned_ahead = 0;
+    std::thread pinned([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        ASSERT_EQ(::sched_getaffinity(0, sizeof one, &one), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &one)) {
+            ++first;
+        }
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        before = ThreadsOfThisProcess();
+        const AddAhead ahead(paths);
+        pinned_ahead = ThreadsOfThisProcess();
+    });
+    pinned.join();
+    EXPECT_EQ(pinned_ahead, before);
+    // The pinned thread, joined, may stay listed for a moment.
+    const std::size_t alone = ThreadsOfThisProcess();
+    const AddAhead ahead(paths, 3);
+    EXPECT_GE(ThreadsOfThisProcess(), alone + 2);
 }
 
 // Content packed beforehand goes in only while the file still holds it.
