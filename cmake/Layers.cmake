@@ -23,7 +23,7 @@ set(MORVIK_LAYER_TABLE
     "dialogs          morvik_dialogs      base keys settings files res framework"
     "shell            morvik_shell        base keys settings files res framework dialogs"
     "desktop          -                   framework"
-    "screenshot_tool  -                   settings res framework dialogs shell")
+    "screenshot_tool  -                   base settings files res framework dialogs shell")
 
 set(MORVIK_LAYER_FOLDERS "")
 foreach(row IN LISTS MORVIK_LAYER_TABLE)

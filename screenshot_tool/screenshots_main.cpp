@@ -17,8 +17,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
 
+#include "base/posix_io.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/archive_name_dialog.h"
 #include "dialogs/compress_options_dialog.h"
@@ -27,6 +29,7 @@
 #include "dialogs/password_register_dialog.h"
 #include "dialogs/screenshot_picture.h"
 #include "dialogs/startup_password_dialog.h"
+#include "files/error_reasons.h"
 #include "framework/control_set.h"
 #include "framework/dialog_colors.h"
 #include "framework/message_boxes.h"
@@ -41,6 +44,12 @@
 
 namespace morvik::dialogs {
 namespace {
+
+// A failure's reason as a notice tells it to the person: the catalogue's words for the system's.
+QString ReasonShown(int error_number) {
+    return QString::fromStdString(
+        morvik::files::ReasonForNotice(morvik::base::ErrnoText(error_number)));
+}
 
 using framework::MessageKind;
 using framework::ResourceString;
@@ -240,13 +249,11 @@ void RenderMessages(Renderer& renderer) {
          "restore-not-verified"},
         {MessageKind::kNotice,
          ResourceString(res::IDS_SETTINGS_WRITE_FAILED)
-             .arg(QStringLiteral("/home/user/.config/vembra.ini"),
-                  QStringLiteral("No space left on device")),
+             .arg(QStringLiteral("/home/user/.config/vembra.ini"), ReasonShown(ENOSPC)),
          "settings-write-failed"},
         {MessageKind::kNotice,
          ResourceString(res::IDS_SETTINGS_READ_FAILED)
-             .arg(QStringLiteral("/home/user/.config/vembra.ini"),
-                  QStringLiteral("Permission denied")),
+             .arg(QStringLiteral("/home/user/.config/vembra.ini"), ReasonShown(EACCES)),
          "settings-read-failed"},
     };
     int number = 1;
