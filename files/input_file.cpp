@@ -11,9 +11,8 @@
 
 namespace morvik::files {
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+base::UniqueFd OpenRegularInput(const std::string& path, struct stat& st) {
     base::UniqueFd fd;
-    struct stat st {};
     const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st);
     if (opened == base::kNotRegularFile) {
         throw NotRegularFileError(path);
@@ -21,7 +20,12 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     if (opened != 0) {
         throw FileError(path, opened);
     }
-    fd_ = fd.Release();
+    return fd;
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    struct stat st {};
+    fd_ = OpenRegularInput(path, st).Release();
     mode_ = st.st_mode & 07777;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 
+#include "base/posix_io.h"
+
 namespace morvik::files {
+
+// Opens the regular file at path read-only, with st filled in from the open descriptor. Throws
+// NotRegularFileError for anything but a regular file and FileError naming the path when it
+// cannot be opened.
+base::UniqueFd OpenRegularInput(const std::string& path, struct stat& st);
 
 // A regular file opened for reading for the length of a step; closed when it goes.
 class InputFile {

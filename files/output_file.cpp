@@ -6,8 +6,9 @@
 
 #include <cerrno>
 
-#include "base/regular_file.h"
+#include "base/posix_io.h"
 #include "files/file_error.h"
+#include "files/input_file.h"
 
 namespace morvik::files {
 
@@ -67,15 +68,8 @@ void OutputFile::Discard() {
 
 void SyncToStableStorage(const std::string& path) {
     // The name may have been given to something else meanwhile, a FIFO for instance.
-    base::UniqueFd fd;
     struct stat st {};
-    const int opened = base::OpenRegularFile(path, O_RDONLY, fd, st);
-    if (opened == base::kNotRegularFile) {
-        throw NotRegularFileError(path);
-    }
-    if (opened != 0) {
-        throw FileError(path, opened);
-    }
+    const base::UniqueFd fd = OpenRegularInput(path, st);
     if (::fsync(fd.get()) != 0) {
         throw FileError(path, errno);
     }

@@ -181,7 +181,7 @@ void CMainFrame::OnCommand(int command) {
 void CMainFrame::UpdateCommandUi() {
     for (const auto& [command, action] : actions_.all()) {
         // Only a checked command is checkable: the menu then shows its mark, and an unchecked
-        // one shows no empty box beside it, as the original menu did; the button shows pressed.
+        // one shows no empty box beside it, only its text; the button shows pressed.
         const bool checked = CheckStateOf(state_, command).value_or(false);
         action->setCheckable(checked);
         action->setChecked(checked);

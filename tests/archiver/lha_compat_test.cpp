@@ -115,6 +115,18 @@ void ExpectSameFilesFromJlha(const std::string& dir, const Files& files) {
     }
 }
 
+// Extracts the archive with reader (lhasa, bsdtar, 7z or jlha, each its own way) into the new
+// folder dir; the reader must say it succeeded.
+void ExtractWith(const std::string& reader, const std::string& archive, const std::string& dir) {
+    MakeDir(dir);
+    const std::string tool = testing::FindTool(reader);
+    const auto run = reader == "lhasa"    ? RunTool({tool, "x", archive}, dir)
+                     : reader == "bsdtar" ? RunTool({tool, "-xf", archive, "-C", dir})
+                     : reader == "7z"     ? RunTool({tool, "x", "-o" + dir, archive})
+                                          : RunTool({tool, "x", archive}, dir);
+    EXPECT_EQ(run.exit_code, 0) << reader << ": " << run.output;
+}
+
 TEST(LhaCompat, OurArchivesPassEveryValidatorAndExtractByteForByte) {
     MORVIK_REQUIRE_TOOL(lhasa, "lhasa");
     MORVIK_REQUIRE_TOOL(bsdtar, "bsdtar");
@@ -141,25 +153,12 @@ TEST(LhaCompat, OurArchivesPassEveryValidatorAndExtractByteForByte) {
     EXPECT_EQ(seven_t.exit_code, 0) << seven_t.output;
     EXPECT_NE(seven_t.output.find("Everything is Ok"), std::string::npos) << seven_t.output;
 
-    MakeDir(work / "lhasa");
-    const auto lhasa_x = RunTool({lhasa, "x", archive}, work / "lhasa");
-    EXPECT_EQ(lhasa_x.exit_code, 0) << lhasa_x.output;
-    ExpectSameFiles(work / "lhasa", files, "lhasa x");
-
-    MakeDir(work / "bsdtar");
-    const auto bsdtar_x = RunTool({bsdtar, "-xf", archive, "-C", work / "bsdtar"});
-    EXPECT_EQ(bsdtar_x.exit_code, 0) << bsdtar_x.output;
-    ExpectSameFiles(work / "bsdtar", files, "bsdtar -xf");
-
-    MakeDir(work / "7z");
-    const auto seven_x = RunTool({sevenzip, "x", "-o" + (work / "7z"), archive});
-    EXPECT_EQ(seven_x.exit_code, 0) << seven_x.output;
-    ExpectSameFiles(work / "7z", files, "7z x");
-
+    for (const char* reader : {"lhasa", "bsdtar", "7z"}) {
+        ExtractWith(reader, archive, work / reader);
+        ExpectSameFiles(work / reader, files, reader);
+    }
     // jlha's own test checks no CRC: compare what it extracts.
-    MakeDir(work / "jlha");
-    const auto jlha_x = RunTool({jlha, "x", archive}, work / "jlha");
-    EXPECT_EQ(jlha_x.exit_code, 0) << jlha_x.output;
+    ExtractWith("jlha", archive, work / "jlha");
     ExpectSameFilesFromJlha(work / "jlha", files);
 }
 
@@ -219,18 +218,10 @@ TEST(LhaCompat, JapaneseMemberNamesStayUtf8ForEveryReader) {
         EXPECT_EQ(Count(seven_l.output, "Path = " + name + "\n"), 1u) << "7z l: " << name;
     }
 
-    MakeDir(work / "bsdtar");
-    const auto bsdtar_x = RunTool({bsdtar, "-xf", archive, "-C", work / "bsdtar"});
-    EXPECT_EQ(bsdtar_x.exit_code, 0) << bsdtar_x.output;
-    ExpectSameFiles(work / "bsdtar", files, "bsdtar -xf");
-    MakeDir(work / "7z");
-    const auto seven_x = RunTool({sevenzip, "x", "-o" + (work / "7z"), archive});
-    EXPECT_EQ(seven_x.exit_code, 0) << seven_x.output;
-    ExpectSameFiles(work / "7z", files, "7z x");
-    MakeDir(work / "lhasa");
-    const auto lhasa_x = RunTool({lhasa, "x", archive}, work / "lhasa");
-    EXPECT_EQ(lhasa_x.exit_code, 0) << lhasa_x.output;
-    ExpectSameFiles(work / "lhasa", files, "lhasa x");
+    for (const char* reader : {"bsdtar", "7z", "lhasa"}) {
+        ExtractWith(reader, archive, work / reader);
+        ExpectSameFiles(work / reader, files, reader);
+    }
     MakeDir(work / "ours");
     const ArchiveResult ours = ExtractAll(archive, work / "ours");
     ASSERT_TRUE(ours.ok()) << ours.reason;
@@ -242,9 +233,7 @@ void ExpectEveryReaderExtracts(const std::string& archive, const Files& files,
                                const std::string& work, const std::string& label) {
     SCOPED_TRACE(label);
     const std::string lhasa = testing::FindTool("lhasa");
-    const std::string bsdtar = testing::FindTool("bsdtar");
     const std::string sevenzip = testing::FindTool("7z");
-    const std::string jlha = testing::FindTool("jlha");
     const auto lhasa_t = RunTool({lhasa, "t", archive});
     EXPECT_EQ(lhasa_t.exit_code, 0) << lhasa_t.output;
     EXPECT_EQ(Count(lhasa_t.output, "Tested"), files.size()) << lhasa_t.output;
@@ -255,13 +244,7 @@ void ExpectEveryReaderExtracts(const std::string& archive, const Files& files,
     MakeDir(out);
     for (const char* reader : {"lhasa", "bsdtar", "7z", "jlha"}) {
         const std::string dir = out + "/" + reader;
-        MakeDir(dir);
-        const std::string r = reader;
-        const auto run = r == "lhasa"    ? RunTool({lhasa, "x", archive}, dir)
-                         : r == "bsdtar" ? RunTool({bsdtar, "-xf", archive, "-C", dir})
-                         : r == "7z"     ? RunTool({sevenzip, "x", "-o" + dir, archive})
-                                         : RunTool({jlha, "x", archive}, dir);
-        EXPECT_EQ(run.exit_code, 0) << reader << ": " << run.output;
+        ExtractWith(reader, archive, dir);
         ExpectSameFiles(dir, files, reader);
     }
 }

@@ -6,18 +6,13 @@
 #include "cli/cli_test_support.h"
 #include "keys/key_code.h"
 #include "keys/password_text.h"
-#include "settings/profile.h"
-#include "settings/setting_keys.h"
 
 namespace morvik {
 namespace {
 
+using testing::OwnerCodeIn;
 using testing::RunCli;
 using testing::TempDir;
-
-std::string OwnerIn(const TempDir& dir) {
-    return settings::Profile(dir / "vembra.ini").Get(settings::kOwnerCode);
-}
 
 TEST(CliRegister, StoresAndPrintsTheCodeOfPasswordsOfFiveToTwentyBytes) {
     // Lengths count CP932 bytes: a full-width character is two.
@@ -30,7 +25,7 @@ TEST(CliRegister, StoresAndPrintsTheCodeOfPasswordsOfFiveToTwentyBytes) {
         const std::string code = *keys::DeriveKeyCode(*keys::Utf8ToCp932(password));
         EXPECT_EQ(result.out, code + "\n");
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(OwnerIn(dir), code);
+        EXPECT_EQ(OwnerCodeIn(dir), code);
     }
 }
 
@@ -61,22 +56,22 @@ TEST(CliRegister, RefusesPasswordsItCannotRegisterAndWritesNothing) {
 TEST(CliRegister, ReplacesARegisteredCodeOnlyWithForce) {
     TempDir dir;
     ASSERT_EQ(RunCli(dir, {"register"}, "first-pass\n").exit_code, 0);
-    const std::string first = OwnerIn(dir);
+    const std::string first = OwnerCodeIn(dir);
 
     const auto refused = RunCli(dir, {"register"}, "second-pass\n");
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(OwnerIn(dir), first);
+    EXPECT_EQ(OwnerCodeIn(dir), first);
 
     const auto forced = RunCli(dir, {"register", "--force"}, "second-pass\n");
     EXPECT_EQ(forced.exit_code, 0) << forced.err;
-    EXPECT_EQ(OwnerIn(dir), *keys::DeriveKeyCode("second-pass"));
-    EXPECT_EQ(forced.out, OwnerIn(dir) + "\n");
+    EXPECT_EQ(OwnerCodeIn(dir), *keys::DeriveKeyCode("second-pass"));
+    EXPECT_EQ(forced.out, OwnerCodeIn(dir) + "\n");
 
     // A refused password under --force leaves the registered code alone.
     EXPECT_EQ(RunCli(dir, {"register", "--force"}, "abc\n").exit_code, 1);
-    EXPECT_EQ(OwnerIn(dir), *keys::DeriveKeyCode("second-pass"));
+    EXPECT_EQ(OwnerCodeIn(dir), *keys::DeriveKeyCode("second-pass"));
 }
 
 // A settings file that cannot be read cannot say whether a code is registered: register

@@ -13,10 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli_test_support.h"
 #include "keys/key_code.h"
 #include "keys/password_text.h"
-#include "settings/profile.h"
-#include "settings/setting_keys.h"
 #include "support/run_program.h"
 
 namespace morvik {
@@ -24,6 +23,7 @@ namespace {
 
 using testing::EnvironmentWith;
 using testing::ExitCodeOf;
+using testing::OwnerCodeIn;
 using testing::TempDir;
 
 constexpr std::string_view kPrompt = "パスワード: ";
@@ -153,10 +153,6 @@ class TerminalSession {
     std::size_t seen_ = 0;
 };
 
-std::string OwnerIn(const TempDir& dir) {
-    return settings::Profile(dir / "vembra.ini").Get(settings::kOwnerCode);
-}
-
 // Ctrl-C (the terminal's interrupt character) or SIGTERM while the password is being typed:
 // the program puts echo back and ends with the shell's status for the signal.
 TEST(CliTerminal, AStopAtThePasswordPromptGivesTheTerminalBackItsEcho) {
@@ -191,7 +187,7 @@ TEST(CliTerminal, AStopAtThePasswordPromptGivesTheTerminalBackItsEcho) {
         }
         EXPECT_EQ(session.Wait(), c.status) << session.output();
         EXPECT_TRUE(session.EchoOn());
-        EXPECT_EQ(OwnerIn(dir), "");
+        EXPECT_EQ(OwnerCodeIn(dir), "");
     }
 }
 
@@ -217,10 +213,10 @@ TEST(CliTerminal, RegisterAsksTwiceAndRefusesTwoDifferentPasswords) {
         // Typed text is never echoed, and the code is printed only when it was registered.
         EXPECT_EQ(session.output().find("abcdef"), std::string::npos) << session.output();
         if (c.status == 0) {
-            EXPECT_EQ(OwnerIn(dir), code);
+            EXPECT_EQ(OwnerCodeIn(dir), code);
             EXPECT_NE(session.output().find(code), std::string::npos) << session.output();
         } else {
-            EXPECT_EQ(OwnerIn(dir), "");
+            EXPECT_EQ(OwnerCodeIn(dir), "");
             EXPECT_NE(session.output().find("differ"), std::string::npos) << session.output();
         }
     }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/profile.h"
+#include "settings/setting_keys.h"
 #include "support/run_program.h"
 
 namespace morvik::testing {
@@ -14,6 +16,11 @@ inline ProgramResult RunCli(const TempDir& dir, std::vector<std::string> args,
                             const std::vector<std::string>& extra_env = {}) {
     args.insert(args.begin(), {"--settings", dir / "vembra.ini"});
     return RunProgram(VEMBRA_CLI_PATH, args, input, cwd, extra_env);
+}
+
+// The owner's code registered in the settings file that RunCli gives vembra-cli.
+inline std::string OwnerCodeIn(const TempDir& dir) {
+    return settings::Profile(dir / "vembra.ini").Get(settings::kOwnerCode);
 }
 
 // What vembra-cli writes to standard error for a message: each of its lines after

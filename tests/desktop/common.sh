@@ -35,6 +35,16 @@ png_size() {
     echo "${w}x${h}"
 }
 
+# end_test: the EXIT trap of a test that starts processes: ends those in the array pids, only
+# what this test started and newest first, then removes the test's folder work.
+end_test() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+
 # start_x_display WORK: a free X display of its own (Xvfb, so that tests can run side by side)
 # with the openbox window manager; exports DISPLAY and appends the processes to the array
 # pids, which the caller ends. Logs go to WORK.

@@ -20,15 +20,7 @@ need Xvfb openbox xdotool xprop xwininfo import timeout
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-    # Only what this test started, newest first.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_test EXIT
 mkdir -p "$work/config" "$work/home" "$work/files" "$shots"
 rm -f "$shots"/*.png
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
@@ -37,25 +29,8 @@ export QT_QPA_PLATFORM=xcb
 settings=$XDG_CONFIG_HOME/vembra.ini
 password='swordfish'
 
-# A free display of its own, so that tests can run side by side.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_x_display "$work"
+instance=$(basename "$vembra")
 
 shot_number=0
 # shot NAME: the whole screen as SHOTS_DIR/NN-NAME.png.
@@ -63,23 +38,6 @@ shot() {
     shot_number=$((shot_number + 1))
     sleep 0.3  # let the last repaint reach the server
     import -window root "$shots/$(printf '%02d' "$shot_number")-$1.png"
-}
-
-# wait_window TITLE: the id of the visible vembra window with exactly this title, once it is
-# the active one (the tests type into it).
-wait_window() {
-    for _ in $(seq 200); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            if xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"vembra"'; then
-                xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-                sleep 0.3
-                echo "$id"
-                return
-            fi
-        done
-        sleep 0.1
-    done
-    fail "no window \"$1\" appeared"
 }
 
 # outer_size WINDOW: "WIDTH HEIGHT" of the window with the frame openbox gave it.
@@ -203,16 +161,16 @@ close_vembra() {
 
 # First start: no code registered. The notice, then the registration dialog.
 start_vembra
-notice=$(wait_window 'Morvik')
+notice=$(find_window 'Morvik' "$instance")
 shot first-start-notice
 expect_startup_window "$notice" 'the first start notice'
 xdotool key --clearmodifiers Return
-register=$(wait_window 'パスワード登録')
+register=$(find_window 'パスワード登録' "$instance")
 expect_startup_window "$register" 'the registration dialog'
 xdotool type --delay 20 "$password"
 shot registration
 xdotool key --clearmodifiers Return
-main=$(wait_window 'Morvik')
+main=$(find_window 'Morvik' "$instance")
 shot main-window-after-registration
 expected_code=$(printf '%s\n' "$password" | "$vembra_cli" code)
 [ "$(setting OWNER)" = "$expected_code" ] || fail "OWNER is '$(setting OWNER)', not the code"
@@ -220,12 +178,12 @@ close_vembra "$main"
 
 # Second start: the gate asks for the password and lets the right one in.
 start_vembra
-gate=$(wait_window 'Morvikの起動')
+gate=$(find_window 'Morvikの起動' "$instance")
 expect_startup_window "$gate" 'the password prompt'
 xdotool type --delay 20 "$password"
 shot startup-password
 xdotool key --clearmodifiers Return
-main=$(wait_window 'Morvik')
+main=$(find_window 'Morvik' "$instance")
 shot main-window
 xprop -id "$main" _NET_WM_STATE | grep -q ABOVE && fail "the window stays above before drop mode"
 
@@ -234,7 +192,7 @@ xdotool key --clearmodifiers alt+v
 sleep 0.5
 shot view-menu
 xdotool key --clearmodifiers f
-main=$(wait_window '復元')
+main=$(find_window '復元' "$instance")
 shot drop-mode-restore
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
     fail "drop mode did not make the window stay above: $(xprop -id "$main" _NET_WM_STATE)"
@@ -243,7 +201,7 @@ xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
 xdotool key --clearmodifiers alt+s
 sleep 0.5
 xdotool key --clearmodifiers a
-about=$(wait_window 'Morvik のバージョン情報')
+about=$(find_window 'Morvik のバージョン情報' "$instance")
 shot about-over-drop-mode
 xprop -id "$about" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
     fail "the About box does not belong to the main window"
@@ -262,16 +220,16 @@ close_vembra "$main"
 # keyboard. After each change the view shows the mode's colour on the screen, and the window
 # stays the same X window with the focus, so that the next key reaches it.
 start_vembra
-wait_window 'Morvikの起動' >/dev/null
+find_window 'Morvikの起動' "$instance" >/dev/null
 xdotool type --delay 20 "$password"
 xdotool key --clearmodifiers Return
-main=$(wait_window 'Morvik')
+main=$(find_window 'Morvik' "$instance")
 main_hex=$(printf '0x%x' "$main")
 take_baseline "$main"
 xdotool key --clearmodifiers alt+s
 sleep 0.5
 xdotool key --clearmodifiers a
-wait_window 'Morvik のバージョン情報' >/dev/null
+find_window 'Morvik のバージョン情報' "$instance" >/dev/null
 xdotool key --clearmodifiers Escape
 sleep 0.5
 [ "$(active_window)" = "$main_hex" ] || fail "the main window is not active after the About box"
@@ -349,10 +307,10 @@ close_vembra "$main"
 # (1280 x 1024) and shows the view whole, and closing stores what was shown.
 sed -i 's/^WX=.*/WX=0/; s/^WY=.*/WY=70000/' "$settings"
 start_vembra
-wait_window 'Morvikの起動' >/dev/null
+find_window 'Morvikの起動' "$instance" >/dev/null
 xdotool type --delay 20 "$password"
 xdotool key --clearmodifiers Return
-main=$(wait_window 'Morvik')
+main=$(find_window 'Morvik' "$instance")
 sleep 0.5
 read -r width height <<<"$(outer_size "$main")"
 [ "$height" -le 1024 ] || fail "WY=70000 gave a window $height high on a 1024-pixel screen"
@@ -375,14 +333,14 @@ else
     printf '[DEFAULT]\nPATH=%s/sub\n' "$gone" >>"$settings"
 fi
 HOME=$gone start_vembra
-wait_window 'Morvikの起動' >/dev/null
+find_window 'Morvikの起動' "$instance" >/dev/null
 xdotool type --delay 20 "$password"
 xdotool key --clearmodifiers Return
-drive=$(wait_window 'Morvik')
+drive=$(find_window 'Morvik' "$instance")
 shot drive-message
 expect_startup_window "$drive" 'the message about the volume'
 xdotool key --clearmodifiers Escape
-main=$(wait_window 'Morvik')
+main=$(find_window 'Morvik' "$instance")
 [ "$main" != "$drive" ] || fail "the volume message did not close"
 close_vembra "$main"
 

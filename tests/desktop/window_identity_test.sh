@@ -14,15 +14,7 @@ need Xvfb openbox xdotool xprop timeout
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-    # Only what this test started, newest first.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_test EXIT
 mkdir -p "$work/config" "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER

@@ -10,6 +10,7 @@
 
 #include "files/file_error.h"
 #include "files/messages.h"
+#include "files/output_file.h"
 #include "support/temp_dir.h"
 
 namespace morvik::files {
@@ -37,6 +38,19 @@ TEST_P(InputFileRefuses, AnythingButARegularFileWithItsNotice) {
     } catch (const NotRegularFileError& error) {
         EXPECT_EQ(error.path(), path);
         EXPECT_EQ(error.reason(), FormatMessage(kNotRegularFile, {path}));
+    }
+}
+
+// What is flushed after writing is opened as an input is: a name given to a FIFO or a device
+// meanwhile must neither block the flush nor pass for the file that was written.
+TEST_P(InputFileRefuses, AlsoWhenItIsFlushedToStableStorage) {
+    const TempDir dir;
+    const std::string path = GetParam().make(dir);
+    try {
+        SyncToStableStorage(path);
+        ADD_FAILURE() << path << " was flushed";
+    } catch (const NotRegularFileError& error) {
+        EXPECT_EQ(error.path(), path);
     }
 }
 
