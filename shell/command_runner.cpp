@@ -47,7 +47,7 @@ files::DropMode DropModeOf(const FrameState& state) {
 
 struct CommandRunner::Impl {
     Impl(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& settings)
-        : ui(main_window, status_bar), forwarder(ui, ui_thread), profile(settings) {}
+        : ui(main_window, status_bar), profile(settings) {}
 
     // Runs body on the worker with a session of its own; false while earlier work runs.
     bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
@@ -55,6 +55,9 @@ struct CommandRunner::Impl {
         return worker.Start(
             [this, body = std::move(body),
              owner_code = std::move(owner_code)](const files::StopToken& stop) {
+                // A stop answers every question still to come, so that the GUI thread can
+                // stop the work and wait for it without waiting for itself.
+                files::UiThreadForwarder forwarder(ui, ui_thread, &stop);
                 files::FileCommands commands(
                     files::CommandSession{forwarder, archiver, profile, owner_code, &stop});
                 body(commands);
@@ -75,7 +78,6 @@ struct CommandRunner::Impl {
 
     QtUserInterface ui;
     QtUiThread ui_thread;
-    files::UiThreadForwarder forwarder;
     files::LhaArchiverPort archiver;
     const settings::Profile& profile;
     files::CommandWorker worker;
@@ -85,6 +87,8 @@ CommandRunner::CommandRunner(QWidget& main_window, StatusBar*& status_bar,
                              const settings::Profile& profile)
     : impl_(std::make_unique<Impl>(main_window, status_bar, profile)) {}
 
+// Joining here is safe: after the stop the work asks the GUI thread nothing more, and no
+// question can be before the person, since the GUI thread is here rather than in its dialog.
 CommandRunner::~CommandRunner() {
     finished = nullptr;
     impl_->worker.RequestStop();
