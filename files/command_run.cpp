@@ -90,9 +90,11 @@ bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
 }
 
 bool CommandRun::AddToArchive(const std::string& archive, const std::string& file) {
-    const archiver::ArchiveResult result = archiver.Add(
-        archive, file,
-        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+    const archiver::ArchiveResult result =
+        archiver.Add(archive, file, [this](std::uint64_t done, std::uint64_t total) {
+            CheckStop();
+            ui.ShowProgress(done, total);
+        });
     if (!result.ok()) {
         CheckStop();  // the archiver gave up because the person stopped: no message for that
         ui.Notice(FormatMessage(kCompressionCancelled, {file}) + "\n" + result.reason);
@@ -104,8 +106,10 @@ bool CommandRun::AddToArchive(const std::string& archive, const std::string& fil
 bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
     ui.SetStatus(FormatMessage(kExtracting, {restored.output_path}));
     const archiver::ArchiveResult result = archiver.ExtractAndRemove(
-        restored.output_file, directory,
-        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+        restored.output_file, directory, [this](std::uint64_t done, std::uint64_t total) {
+            CheckStop();
+            ui.ShowProgress(done, total);
+        });
     if (!result.ok()) {
         CheckStop();
         ui.StopNotice(FormatMessage(kExtractionFailed, {restored.output_path}) +
@@ -124,9 +128,12 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
         ui.Repaint();
         return ItemOutcome::kRefused;
     }
-    const EncryptionStepArgs args{
-        item_file, JoinPath(output_dir, keys::ReplaceExtension(output_name, "AN")), code,
-        keys::GetFileTitlePart(shown), FormatMessage(kProcessing, {shown})};
+    const EncryptionStepArgs args{item_file,
+                                  JoinPath(output_dir, keys::ReplaceExtension(output_name, "AN")),
+                                  code,
+                                  keys::GetFileTitlePart(shown),
+                                  FormatMessage(kProcessing, {shown}),
+                                  stop};
     const EncryptionStepResult result = RunEncryptionStep(args, ui, wait, buffer_size);
     switch (result.outcome) {
         case StepOutcome::kDone:

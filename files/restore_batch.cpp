@@ -17,7 +17,7 @@ ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, cons
     CheckRegularInput(path);
     const RestoreStepResult restored =
         RunRestoreStep({path, options.show_output_dir ? options.output_dir : "", options.output_dir,
-                        run.owner_code, FormatMessage(options.status_suffix, {path})},
+                        run.owner_code, FormatMessage(options.status_suffix, {path}), run.stop},
                        run.ui, run.wait, run.buffer_size);
     if (restored.outcome == StepOutcome::kWriteFailed) {
         return ItemOutcome::kStop;
