@@ -31,21 +31,24 @@ class UiThreadForwarder final : public UserInterface {
     UiThreadForwarder(UserInterface& target, UiThread& ui_thread, const StopToken* stop = nullptr)
         : target_(target), ui_thread_(ui_thread), stop_(stop) {}
 
+    // The reports are posted: the work does not wait for the window.
     void SetStatus(std::string_view text) override;
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void Repaint() override;
+    void RequestQuit() override;
+
+    // The dialogs wait for the person, or for a stop.
     void Notice(std::string_view text) override;
     bool Question(std::string_view text) override;
     void StopNotice(std::string_view text) override;
     void FileErrorNotice(std::string_view path, std::string_view reason) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
                                         const std::string& directory) override;
     DialogResult RunRecipientDialog(RecipientDialogData& dialog) override;
     DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
                                       const std::string& directory) override;
-    void Repaint() override;
-    void RequestQuit() override;
 
   private:
     // Runs call on the UI thread and waits until it has returned; what it throws is thrown
