@@ -46,7 +46,6 @@ class StderrUi : public files::UserInterface {
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
                                              const std::string& directory) override;
 
-    void Repaint() override {}
     void RequestQuit() override { quit_requested_ = true; }
 
   private:

@@ -83,9 +83,6 @@ bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
         }
         RemoveFile(path);
     }
-    if (rule == DeleteRule::kAsk) {
-        ui.Repaint();
-    }
     return remove;
 }
 
@@ -125,7 +122,6 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
     CheckStop();
     if (IsEncryptedFile(item_file)) {
         ui.Notice(FormatMessage(kEncryptionCancelled, {shown}));
-        ui.Repaint();
         return ItemOutcome::kRefused;
     }
     const EncryptionStepArgs args{item_file,
@@ -142,7 +138,6 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
             }
             return ItemOutcome::kDone;
         case StepOutcome::kRefused:
-            ui.Repaint();  // after the step's notice
             return ItemOutcome::kRefused;
         case StepOutcome::kWriteFailed:
             break;

@@ -32,7 +32,6 @@ class EncryptBatchRun {
         } else if (options_.job == EncryptJob::kSimple) {
             code_ = run_.OwnerCodeFromSettings();
             if (code_.empty()) {
-                ui_.Repaint();
                 report_.stopped = true;
                 return;
             }
@@ -56,11 +55,8 @@ class EncryptBatchRun {
   private:
     bool UpFront() const { return options_.input_check == InputCheck::kUpFront; }
 
-    // A notice of the batch's own; the window is repainted after every message box of a drop.
-    void Tell(std::string_view text) {
-        ui_.Notice(text);
-        ui_.Repaint();
-    }
+    // A notice of the batch's own.
+    void Tell(std::string_view text) { ui_.Notice(text); }
     bool Simple() const { return options_.job == EncryptJob::kSimple; }
 
     // Runs body for one file. A file that is not there (on a command line), or not a regular
@@ -71,7 +67,6 @@ class EncryptBatchRun {
         try {
             if (UpFront() && !PathExists(path)) {
                 ui_.FileErrorNotice(path, base::ErrnoText(ENOENT));
-                ui_.Repaint();
                 ++report_.not_done;
                 return;
             }
@@ -85,7 +80,6 @@ class EncryptBatchRun {
                 throw;
             }
             ui_.FileErrorNotice(error.path(), error.reason());
-            ui_.Repaint();
             ++report_.not_done;
         }
     }
@@ -98,7 +92,6 @@ class EncryptBatchRun {
         }
         recipient_.m_strFileName = shown;
         const bool ok = run_.AskRecipientCode(recipient_);
-        ui_.Repaint();
         if (!ok) {
             report_.stopped = true;
             return false;
@@ -126,7 +119,6 @@ class EncryptBatchRun {
         how.delete_rule = Simple() ? options_.delete_rule : DeleteRule::kKeep;
         how.existing_archive_question = ExistingArchiveQuestion::kFirst;
         how.delete_original = DeleteOriginal::kAfterPacking;
-        how.repaint_after_boxes = true;
         return how;
     }
 
@@ -174,7 +166,6 @@ class EncryptBatchRun {
         }
         ArchiveNameDialogData dialog;
         const DialogResult result = ui_.RunArchiveNameDialog(dialog, options_.archive_dir);
-        ui_.Repaint();
         if (result != DialogResult::kOk) {
             return std::nullopt;
         }
@@ -225,7 +216,6 @@ class EncryptBatchRun {
         const bool existed = !options_.archive_dir_is_private && PathExists(archive);
         if (existed) {
             const bool go_on = ui_.Question(FormatMessage(kAddAllToExistingArchive, {*name}));
-            ui_.Repaint();
             if (!go_on) {
                 report_.stopped = true;
                 return;
@@ -263,7 +253,6 @@ class EncryptBatchRun {
                 }
                 ui_.SetStatus(FormatMessage(kCompressing, {path}));
                 if (!run_.AddToArchive(archive, path)) {
-                    ui_.Repaint();
                     stop = true;
                     return;
                 }

@@ -33,8 +33,6 @@ struct OneFileEncryption {
     DeleteRule delete_rule = DeleteRule::kKeep;  // kKeep for the recipient job
     ExistingArchiveQuestion existing_archive_question = ExistingArchiveQuestion::kFirst;
     DeleteOriginal delete_original = DeleteOriginal::kAfterPacking;
-    // A drop repaints the window after every message box of its own.
-    bool repaint_after_boxes = false;
 };
 
 // The code for the file, asked for when it is needed; nullopt when the person cancels.

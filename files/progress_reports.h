@@ -18,8 +18,6 @@ class ProgressReports {
 
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
-    // Paint the main window now.
-    virtual void Repaint() = 0;
     // End the program once the running command returns.
     virtual void RequestQuit() = 0;
 };

@@ -69,7 +69,6 @@ BatchReport FileCommands::RestoreBatch(const RestoreBatchOptions& options,
                 ++report.done;
             } else {
                 ++report.not_done;
-                run.ui.Repaint();
             }
             run.wait.End();
         }

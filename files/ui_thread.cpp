@@ -138,10 +138,6 @@ DialogResult UiThreadForwarder::RunArchiveNameDialog(ArchiveNameDialogData& dial
     return result;
 }
 
-void UiThreadForwarder::Repaint() {
-    ui_thread_.Post([&target = target_] { target.Repaint(); });
-}
-
 // Posted, not waited for: a failed write asks for the end even while a stop is under way, and
 // the request reaches the window before the work's end does.
 void UiThreadForwarder::RequestQuit() {

@@ -36,7 +36,6 @@ class UiThreadForwarder final : public UserInterface {
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    void Repaint() override;
     void RequestQuit() override;
 
     // The dialogs wait for the person, or for a stop.

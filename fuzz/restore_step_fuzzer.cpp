@@ -78,7 +78,6 @@ class RecordingUi : public files::UserInterface {
                                              const std::string&) override {
         morvik::fuzz::Broken("the step runs no dialog");
     }
-    void Repaint() override {}
     void RequestQuit() override { quit = true; }
 };
 

@@ -55,20 +55,25 @@ void QtUserInterface::ShowProgress(std::uint64_t done, std::uint64_t total) {
 
 void QtUserInterface::Notice(std::string_view text) {
     message_boxes_.Show(MessageKind::kNotice, FromCore(text));
+    RepaintAfterBox();
 }
 
 bool QtUserInterface::Question(std::string_view text) {
-    return message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
+    const bool yes = message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
+    RepaintAfterBox();
+    return yes;
 }
 
 void QtUserInterface::StopNotice(std::string_view text) {
     message_boxes_.Show(MessageKind::kStop, FromCore(text));
+    RepaintAfterBox();
 }
 
 void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
     message_boxes_.Show(MessageKind::kNotice, framework::ResourceString(res::IDS_FILE_ERROR)
                                                   .arg(FromCore(base::ShownText(path)),
                                                        FromCore(files::ReasonForNotice(reason))));
+    RepaintAfterBox();
 }
 
 void QtUserInterface::BeginWaitCursor() {
@@ -99,6 +104,7 @@ std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
     }
     const std::optional<QString> chosen =
         framework::RunOpenFileDialog(&main_window_, FromCore(title), FromCore(filter));
+    RepaintAfterBox();
     if (!chosen) {
         return std::nullopt;
     }
@@ -110,7 +116,9 @@ files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogDa
     // Shown, never used as a path: a name's control characters and stray bytes are escaped.
     recipient.m_strFileName = FromCore(base::ShownText(dialog.m_strFileName));
     recipient.m_strCode = FromCore(dialog.m_strCode);
-    if (recipient.DoModal() != res::IDOK) {
+    const int answer = recipient.DoModal();
+    RepaintAfterBox();
+    if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
     dialog.m_strCode = ToCore(recipient.m_strCode);
@@ -124,14 +132,16 @@ files::DialogResult QtUserInterface::RunArchiveNameDialog(files::ArchiveNameDial
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
     }
     dialogs::CArchiveNameDlg archive_name(message_boxes_, &main_window_);
-    if (archive_name.DoModal() != res::IDOK) {
+    const int answer = archive_name.DoModal();
+    RepaintAfterBox();
+    if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
     dialog.m_strArchiveName = PathToCore(archive_name.m_strArchiveName);
     return files::DialogResult::kOk;
 }
 
-void QtUserInterface::Repaint() {
+void QtUserInterface::RepaintAfterBox() {
     main_window_.repaint();
 }
 

@@ -18,7 +18,7 @@ namespace morvik::testing {
 // and every call is recorded in `events` so that a test reads what was shown, in order:
 //   "status: T", "notice: T", "question: T -> yes|no", "stop: T", "file error: P | R",
 //   "wait on", "wait off", "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
-//   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "repaint", "quit".
+//   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "quit".
 // Progress reports are counted, not recorded.
 class ScriptedUi : public files::UserInterface {
   public:
@@ -43,16 +43,8 @@ class ScriptedUi : public files::UserInterface {
     bool quit_requested = false;
     int wait_depth = 0;
 
-    // The events without the repaints.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> shown;
-        for (const auto& event : events) {
-            if (event != "repaint") {
-                shown.push_back(event);
-            }
-        }
-        return shown;
-    }
+    // What was shown, in order.
+    std::vector<std::string> Shown() const { return events; }
 
     void SetStatus(std::string_view text) override { Record("status: ", text); }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override {
@@ -128,7 +120,6 @@ class ScriptedUi : public files::UserInterface {
                          (answer.result == files::DialogResult::kOk ? "ok" : "cancel"));
         return answer.result;
     }
-    void Repaint() override { events.push_back("repaint"); }
     void RequestQuit() override {
         quit_requested = true;
         events.push_back("quit");
