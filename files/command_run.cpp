@@ -50,10 +50,10 @@ bool CommandRun::AskRecipientCode(RecipientDialogData& dialog) {
         if (ui.RunRecipientDialog(dialog) != DialogResult::kOk) {
             return false;
         }
-        if (IsUsableCode(dialog.m_strCode)) {
+        if (IsUsableCode(dialog.code)) {
             return true;
         }
-        ui.Notice(FormatMessage(kUnusableCode, {dialog.m_strCode}));
+        ui.Notice(FormatMessage(kUnusableCode, {dialog.code}));
     }
 }
 

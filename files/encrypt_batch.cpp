@@ -90,13 +90,13 @@ class EncryptBatchRun {
         if (options_.job != EncryptJob::kRecipient || options_.code) {
             return true;
         }
-        recipient_.m_strFileName = shown;
+        recipient_.file_name = shown;
         const bool ok = run_.AskRecipientCode(recipient_);
         if (!ok) {
             report_.stopped = true;
             return false;
         }
-        code_ = recipient_.m_strCode;
+        code_ = recipient_.code;
         return true;
     }
 
@@ -169,7 +169,7 @@ class EncryptBatchRun {
         if (result != DialogResult::kOk) {
             return std::nullopt;
         }
-        return keys::GetFileTitlePart(dialog.m_strArchiveName);
+        return keys::GetFileTitlePart(dialog.archive_name);
     }
 
     // On a command line every input is looked at before anything is packed: missing ones are

@@ -45,11 +45,11 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
             return;
         }
         RecipientDialogData dialog;
-        dialog.m_strFileName = full_path;
+        dialog.file_name = full_path;
         if (!run.AskRecipientCode(dialog)) {
             return;
         }
-        code = dialog.m_strCode;
+        code = dialog.code;
     }
 
     // The output goes to the working directory; an archive is packed next to the chosen file.

@@ -11,13 +11,13 @@ enum class DialogResult { kOk, kCancel };
 
 // The members of the recipient dialog that its callers fill in and read back.
 struct RecipientDialogData {
-    std::string m_strFileName;  // the name shown, filled in before every run
-    std::string m_strCode;      // the recipient's code; kept from one run to the next
+    std::string file_name;  // the name shown, filled in before every run
+    std::string code;       // the recipient's code; kept from one run to the next
 };
 
 // The member of the archive name dialog: after kOk a bare name ending in ".LZH".
 struct ArchiveNameDialogData {
-    std::string m_strArchiveName;
+    std::string archive_name;
 };
 
 // The calls that wait for the person: questions, dialogs, and notices, which the person

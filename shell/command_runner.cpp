@@ -18,14 +18,14 @@ files::CommandOptions OptionsOf(const FrameState& state) {
     files::CommandOptions options;
     options.delete_original = files::DeleteRuleFromSetting(state.m_nDeleteOriginal);
     options.delete_encrypted = files::DeleteRuleFromSetting(state.m_nDeleteEncrypted);
-    options.lha_compress = state.m_bLhaCompress != 0;
-    options.lha_extract = state.m_bLhaExtract != 0;
+    options.lha_compress = state.m_nLhaCompress != 0;
+    options.lha_extract = state.m_nLhaExtract != 0;
     options.lha_mode = files::LhaModeFromSetting(state.m_nLhaMode);
     return options;
 }
 
 files::CommandPlaces PlacesOf(const FrameState& state) {
-    return files::CommandPlaces{state.m_szWorkDir, CurrentDirectory(state.m_szWorkDir)};
+    return files::CommandPlaces{state.m_strWorkDir, CurrentDirectory(state.m_strWorkDir)};
 }
 
 // What dropped files undergo: the first mode flag that is set, in the order the original

@@ -94,8 +94,8 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     state_.m_nDeleteOriginal = profile_.Get(settings::kDeleteOriginal);
     state_.m_nDeleteEncrypted = profile_.Get(settings::kDeleteEncrypted);
-    state_.m_bLhaCompress = profile_.Get(settings::kLhaCompress);
-    state_.m_bLhaExtract = profile_.Get(settings::kLhaExtract);
+    state_.m_nLhaCompress = profile_.Get(settings::kLhaCompress);
+    state_.m_nLhaExtract = profile_.Get(settings::kLhaExtract);
     state_.m_nLhaMode = profile_.Get(settings::kLhaMode);
     UpdateCommandUi();
 }
@@ -219,7 +219,7 @@ void CMainFrame::RunFileCommand(int command) {
         SayBusy();
         return;
     }
-    state_.m_szWorkDir = view_->PathLabel();
+    state_.m_strWorkDir = view_->PathLabel();
     runner_->StartCommand(state_, command);
 }
 
@@ -324,12 +324,12 @@ void CMainFrame::OnOptionDelete() {
 
 void CMainFrame::OnOptionCompress() {
     dialogs::CCompressOptionsDlg dialog(profile_, message_boxes_, this);
-    dialog.m_bLhaCompress = static_cast<std::int16_t>(state_.m_bLhaCompress);
-    dialog.m_bLhaExtract = static_cast<std::int16_t>(state_.m_bLhaExtract);
+    dialog.m_bLhaCompress = static_cast<std::int16_t>(state_.m_nLhaCompress);
+    dialog.m_bLhaExtract = static_cast<std::int16_t>(state_.m_nLhaExtract);
     dialog.m_nLhaMode = static_cast<std::int16_t>(state_.m_nLhaMode);
     if (dialog.DoModal() == res::IDOK) {
-        state_.m_bLhaCompress = dialog.m_bLhaCompress;
-        state_.m_bLhaExtract = dialog.m_bLhaExtract;
+        state_.m_nLhaCompress = dialog.m_bLhaCompress;
+        state_.m_nLhaExtract = dialog.m_bLhaExtract;
         state_.m_nLhaMode = dialog.m_nLhaMode;
         UpdateOptionLabels();
     }
@@ -353,7 +353,7 @@ void CMainFrame::OnDropFiles(std::vector<std::string> paths) {
         SayBusy();
         return;
     }
-    state_.m_szWorkDir = view_->PathLabel();
+    state_.m_strWorkDir = view_->PathLabel();
     runner_->StartDrop(state_, std::move(paths));
 }
 

@@ -114,14 +114,14 @@ std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
 files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogData& dialog) {
     dialogs::CEncryptDlg recipient(message_boxes_, &main_window_);
     // Shown, never used as a path: a name's control characters and stray bytes are escaped.
-    recipient.m_strFileName = FromCore(base::ShownText(dialog.m_strFileName));
-    recipient.m_strCode = FromCore(dialog.m_strCode);
+    recipient.m_strFileName = FromCore(base::ShownText(dialog.file_name));
+    recipient.m_strCode = FromCore(dialog.code);
     const int answer = recipient.DoModal();
     RepaintAfterBox();
     if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
-    dialog.m_strCode = ToCore(recipient.m_strCode);
+    dialog.code = ToCore(recipient.m_strCode);
     return files::DialogResult::kOk;
 }
 
@@ -137,7 +137,7 @@ files::DialogResult QtUserInterface::RunArchiveNameDialog(files::ArchiveNameDial
     if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
-    dialog.m_strArchiveName = PathToCore(archive_name.m_strArchiveName);
+    dialog.archive_name = PathToCore(archive_name.m_strArchiveName);
     return files::DialogResult::kOk;
 }
 

@@ -93,16 +93,16 @@ class ScriptedUi : public files::UserInterface {
     }
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override {
         if (recipients.empty()) {
-            ADD_FAILURE() << "unscripted recipient dialog for " << dialog.m_strFileName;
+            ADD_FAILURE() << "unscripted recipient dialog for " << dialog.file_name;
             return files::DialogResult::kCancel;
         }
         const RecipientAnswer answer = recipients.front();
         recipients.pop_front();
-        const std::string shown_code = dialog.m_strCode;
+        const std::string shown_code = dialog.code;
         if (answer.typed_code) {
-            dialog.m_strCode = *answer.typed_code;
+            dialog.code = *answer.typed_code;
         }
-        events.push_back("recipient: " + dialog.m_strFileName + " | " + shown_code +
+        events.push_back("recipient: " + dialog.file_name + " | " + shown_code +
                          (answer.result == files::DialogResult::kOk ? " -> ok" : " -> cancel"));
         return answer.result;
     }
@@ -115,7 +115,7 @@ class ScriptedUi : public files::UserInterface {
         }
         const ArchiveNameAnswer answer = archive_names.front();
         archive_names.pop_front();
-        dialog.m_strArchiveName = answer.name;
+        dialog.archive_name = answer.name;
         events.push_back(std::string("archive name -> ") +
                          (answer.result == files::DialogResult::kOk ? "ok" : "cancel"));
         return answer.result;
