@@ -5,7 +5,6 @@
 #include <set>
 
 #include "base/posix_io.h"
-#include "files/command_run.h"
 #include "files/encrypt_one.h"
 #include "files/encrypted_header.h"
 #include "files/file_error.h"
@@ -13,6 +12,7 @@
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
+#include "files/shared_steps.h"
 #include "files/stored_name.h"
 #include "files/temp_archive.h"
 #include "keys/file_names.h"
@@ -23,7 +23,7 @@ namespace {
 
 class EncryptBatchRun {
   public:
-    EncryptBatchRun(CommandRun& run, const EncryptBatchOptions& options, BatchReport& report)
+    EncryptBatchRun(SharedSteps& run, const EncryptBatchOptions& options, BatchReport& report)
         : run_(run), ui_(run.ui), options_(options), report_(report) {}
 
     void Run(const std::vector<std::string>& paths) {
@@ -277,7 +277,7 @@ class EncryptBatchRun {
         run_.wait.End();
     }
 
-    CommandRun& run_;
+    SharedSteps& run_;
     UserInterface& ui_;
     const EncryptBatchOptions& options_;
     BatchReport& report_;
@@ -290,8 +290,8 @@ class EncryptBatchRun {
 BatchReport FileCommands::EncryptBatch(const EncryptBatchOptions& options,
                                        const std::vector<std::string>& paths) {
     BatchReport report;
-    if (!RunGuarded(session_.ui, [&] {
-            CommandRun run(session_);
+    if (!RunReportingFailures(session_.ui, [&] {
+            SharedSteps run(session_);
             EncryptBatchRun(run, options, report).Run(paths);
         })) {
         report.stopped = true;

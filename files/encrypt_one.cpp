@@ -10,7 +10,7 @@
 
 namespace morvik::files {
 
-ItemOutcome EncryptOneAsIs(CommandRun& run, const OneFileEncryption& how, const std::string& path,
+ItemOutcome EncryptOneAsIs(SharedSteps& run, const OneFileEncryption& how, const std::string& path,
                            const std::string& code) {
     std::string output;
     const ItemOutcome outcome =
@@ -21,7 +21,7 @@ ItemOutcome EncryptOneAsIs(CommandRun& run, const OneFileEncryption& how, const 
     return outcome;
 }
 
-ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
+ItemOutcome PackAndEncryptOne(SharedSteps& run, const OneFileEncryption& how,
                               const std::string& path, const CodeSource& code_source) {
     const std::string name = keys::GetFileTitlePart(path);
     const std::string archive_name = keys::ReplaceExtension(name, "LZH");

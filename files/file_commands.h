@@ -15,7 +15,7 @@
 namespace morvik::files {
 
 // What every command works with.
-struct CommandSession {
+struct CommandServices {
     UserInterface& ui;
     ArchiverPort& archiver;
     // The settings: simple encryption reads the owner's code from them at every run.
@@ -100,7 +100,7 @@ struct BatchReport {
 // unless it may hold the only copy of a file, or a failed write has ended the program.
 class FileCommands {
   public:
-    explicit FileCommands(CommandSession session) : session_(std::move(session)) {}
+    explicit FileCommands(CommandServices session) : session_(std::move(session)) {}
 
     // The three menu commands with drag-and-drop mode off: choose a file in the file dialog
     // (opening in the working directory), then encrypt it for a recipient, for the owner, or
@@ -121,7 +121,7 @@ class FileCommands {
                              const std::vector<std::string>& paths);
 
   private:
-    CommandSession session_;
+    CommandServices session_;
 };
 
 }  // namespace morvik::files

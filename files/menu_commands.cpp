@@ -1,7 +1,6 @@
 // The desktop program's entries: the three file commands of the menu with drag-and-drop mode
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
-#include "files/command_run.h"
 #include "files/encrypt_one.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
@@ -9,13 +8,14 @@
 #include "files/messages.h"
 #include "files/paths.h"
 #include "files/restore_batch.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
 namespace {
 
 // Encrypts one file chosen in the file dialog, for a recipient or for the owner.
-void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& options,
+void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& options,
                        const CommandPlaces& places) {
     UserInterface& ui = run.ui;
     std::string code;
@@ -86,7 +86,7 @@ RestoreBatchOptions DesktopRestore(const CommandOptions& options, const CommandP
     return restore;
 }
 
-void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
+void RestoreChosenFile(SharedSteps& run, const CommandOptions& options,
                        const CommandPlaces& places) {
     const std::optional<std::string> chosen =
         run.ui.OpenFile(kRestoreFileTitle, kRestoreFileFilter, places.work_dir);
@@ -120,22 +120,22 @@ Packing DropPacking(const CommandOptions& options) {
 }  // namespace
 
 void FileCommands::Encrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
+    RunReportingFailures(session_.ui, [&] {
+        SharedSteps run(session_);
         EncryptChosenFile(run, EncryptJob::kRecipient, options, places);
     });
 }
 
 void FileCommands::SimpleEncrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
+    RunReportingFailures(session_.ui, [&] {
+        SharedSteps run(session_);
         EncryptChosenFile(run, EncryptJob::kSimple, options, places);
     });
 }
 
 void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
+    RunReportingFailures(session_.ui, [&] {
+        SharedSteps run(session_);
         RestoreChosenFile(run, options, places);
     });
 }

@@ -3,16 +3,16 @@
 #include "files/restore_batch.h"
 
 #include "base/posix_io.h"
-#include "files/command_run.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
-ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, const std::string& path,
-                       bool* extraction_failed) {
+ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
+                       const std::string& path, bool* extraction_failed) {
     run.CheckStop();
     CheckRegularInput(path);
     const RestoreStepResult restored =
@@ -39,8 +39,8 @@ BatchReport FileCommands::RestoreBatch(const RestoreBatchOptions& options,
                                        const std::vector<std::string>& paths) {
     BatchReport report;
     const bool up_front = options.input_check == InputCheck::kUpFront;
-    const bool completed = RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
+    const bool completed = RunReportingFailures(session_.ui, [&] {
+        SharedSteps run(session_);
         for (const std::string& path : paths) {
             ItemOutcome outcome = ItemOutcome::kRefused;
             try {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/command_run.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
@@ -12,7 +12,7 @@ namespace morvik::files {
 // and the extraction of a restored archive. kDone once the file is restored; a failed
 // extraction (reported, the archive kept) sets *extraction_failed. A file that is not a
 // regular file throws NotRegularFileError; other file errors throw FileError.
-ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, const std::string& path,
-                       bool* extraction_failed = nullptr);
+ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
+                       const std::string& path, bool* extraction_failed = nullptr);
 
 }  // namespace morvik::files

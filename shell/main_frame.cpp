@@ -25,7 +25,7 @@
 #include "res/main_frame_resources.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
-#include "shell/command_runner.h"
+#include "shell/background_commands.h"
 #include "shell/status_bar.h"
 #include "shell/stay_on_top.h"
 #include "shell/window_size.h"
@@ -85,7 +85,7 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     view_ = new CFrmVwDlg(profile_, message_boxes_, std::move(volumes), this);
     setCentralWidget(view_);
-    runner_ = std::make_unique<CommandRunner>(*this, status_bar_, profile_);
+    runner_ = std::make_unique<BackgroundCommands>(*this, status_bar_, profile_);
     runner_->finished = [this](bool quit) { OnWorkFinished(quit); };
 
     CreateToolBar();

@@ -1,8 +1,6 @@
 // The commands run on a worker thread while a scripted person answers on another thread, as the
 // desktop program runs them: the window's thread never waits for a file.
 
-#include "files/command_worker.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include "commands_fixture.h"
 #include "files/messages.h"
 #include "files/ui_thread.h"
+#include "files/worker_thread.h"
 #include "support/test_ui_thread.h"
 
 namespace morvik::files {
@@ -89,7 +88,7 @@ class OnAWorker : public morvik::testing::CommandsTest {
 
     ThreadCheckingUi person_;
     morvik::testing::TestUiThread ui_thread_;
-    CommandWorker worker_;
+    WorkerThread worker_;
 };
 
 TEST_F(OnAWorker, ARecipientDropAsksEveryQuestionOnTheUiThreadAndEndsAsOnIt) {

@@ -1,11 +1,11 @@
-#include "shell/command_runner.h"
+#include "shell/background_commands.h"
 
 #include <QWidget>
 
 #include "files/command_options.h"
-#include "files/command_worker.h"
 #include "files/file_commands.h"
 #include "files/ui_thread.h"
+#include "files/worker_thread.h"
 #include "shell/file_browser_view.h"
 #include "shell/qt_ui_thread.h"
 #include "shell/qt_user_interface.h"
@@ -45,13 +45,13 @@ files::DropMode DropModeOf(const FrameState& state) {
 
 }  // namespace
 
-struct CommandRunner::Impl {
+struct BackgroundCommands::Impl {
     Impl(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& settings)
         : ui(main_window, status_bar), profile(settings) {}
 
     // Runs body on the worker with a session of its own; false while earlier work runs.
     bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
-               CommandRunner& runner) {
+               BackgroundCommands& runner) {
         return worker.Start(
             [this, body = std::move(body),
              owner_code = std::move(owner_code)](const files::StopToken& stop) {
@@ -59,7 +59,7 @@ struct CommandRunner::Impl {
                 // stop the work and wait for it without waiting for itself.
                 files::UiThreadForwarder forwarder(ui, ui_thread, &stop);
                 files::FileCommands commands(
-                    files::CommandSession{forwarder, archiver, profile, owner_code, &stop});
+                    files::CommandServices{forwarder, archiver, profile, owner_code, &stop});
                 body(commands);
             },
             [this, &runner] {
@@ -80,26 +80,26 @@ struct CommandRunner::Impl {
     QtUiThread ui_thread;
     files::LhaArchiverPort archiver;
     const settings::Profile& profile;
-    files::CommandWorker worker;
+    files::WorkerThread worker;
 };
 
-CommandRunner::CommandRunner(QWidget& main_window, StatusBar*& status_bar,
-                             const settings::Profile& profile)
+BackgroundCommands::BackgroundCommands(QWidget& main_window, StatusBar*& status_bar,
+                                       const settings::Profile& profile)
     : impl_(std::make_unique<Impl>(main_window, status_bar, profile)) {}
 
 // Joining here is safe: after the stop the work asks the GUI thread nothing more, and no
 // question can be before the person, since the GUI thread is here rather than in its dialog.
-CommandRunner::~CommandRunner() {
+BackgroundCommands::~BackgroundCommands() {
     finished = nullptr;
     impl_->worker.RequestStop();
     impl_->worker.Wait();
 }
 
-bool CommandRunner::busy() const {
+bool BackgroundCommands::busy() const {
     return impl_->worker.busy();
 }
 
-bool CommandRunner::StartCommand(const FrameState& state, int command) {
+bool BackgroundCommands::StartCommand(const FrameState& state, int command) {
     const files::CommandOptions options = OptionsOf(state);
     const files::CommandPlaces places = PlacesOf(state);
     return impl_->Start(
@@ -121,7 +121,7 @@ bool CommandRunner::StartCommand(const FrameState& state, int command) {
         state.m_strOwnerCode, *this);
 }
 
-bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> paths) {
+bool BackgroundCommands::StartDrop(const FrameState& state, std::vector<std::string> paths) {
     const files::DropMode mode = DropModeOf(state);
     if (mode == files::DropMode::kNone) {
         return false;
@@ -135,7 +135,7 @@ bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> 
         state.m_strOwnerCode, *this);
 }
 
-void CommandRunner::RequestStop() {
+void BackgroundCommands::RequestStop() {
     impl_->worker.RequestStop();
 }
 

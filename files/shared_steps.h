@@ -21,9 +21,9 @@ enum class ItemOutcome {
     kStop,     // the batch goes no further (a write failed, the person cancelled)
 };
 
-class CommandRun {
+class SharedSteps {
   public:
-    explicit CommandRun(const CommandSession& session)
+    explicit SharedSteps(const CommandServices& session)
         : ui(session.ui),
           archiver(session.archiver),
           profile(session.profile),
@@ -78,6 +78,6 @@ class CommandRun {
 // Runs a command's body: a failure it does not handle ends it with one message, and a stop ends
 // it quietly. The body's objects (its wait cursor, its temporary archive) are gone by then.
 // false when the body did not return normally.
-bool RunGuarded(UserInterface& ui, const std::function<void()>& body);
+bool RunReportingFailures(UserInterface& ui, const std::function<void()>& body);
 
 }  // namespace morvik::files

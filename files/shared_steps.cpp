@@ -1,4 +1,4 @@
-#include "files/command_run.h"
+#include "files/shared_steps.h"
 
 #include <new>
 
@@ -27,7 +27,7 @@ void Report(const std::function<void()>& report) {
 
 }  // namespace
 
-bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
+bool RunReportingFailures(UserInterface& ui, const std::function<void()>& body) {
     try {
         body();
         return true;
@@ -45,7 +45,7 @@ bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
     return false;
 }
 
-bool CommandRun::AskRecipientCode(RecipientDialogData& dialog) {
+bool SharedSteps::AskRecipientCode(RecipientDialogData& dialog) {
     for (;;) {
         if (ui.RunRecipientDialog(dialog) != DialogResult::kOk) {
             return false;
@@ -57,7 +57,7 @@ bool CommandRun::AskRecipientCode(RecipientDialogData& dialog) {
     }
 }
 
-std::string CommandRun::OwnerCodeFromSettings() {
+std::string SharedSteps::OwnerCodeFromSettings() {
     const std::string code = profile.Get(settings::kOwnerCode);
     if (code.empty()) {
         ui.Notice(kNoOwnerCode);
@@ -68,8 +68,8 @@ std::string CommandRun::OwnerCodeFromSettings() {
     return code;
 }
 
-bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
-                                 const std::string& just_written, TempArchive* holder) {
+bool SharedSteps::ApplyDeleteRule(DeleteRule rule, const std::string& path,
+                                  const std::string& just_written, TempArchive* holder) {
     bool remove = rule == DeleteRule::kDelete;
     if (rule == DeleteRule::kAsk) {
         remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
@@ -86,7 +86,7 @@ bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
     return remove;
 }
 
-bool CommandRun::AddToArchive(const std::string& archive, const std::string& file) {
+bool SharedSteps::AddToArchive(const std::string& archive, const std::string& file) {
     const archiver::ArchiveResult result =
         archiver.Add(archive, file, [this](std::uint64_t done, std::uint64_t total) {
             CheckStop();
@@ -100,7 +100,7 @@ bool CommandRun::AddToArchive(const std::string& archive, const std::string& fil
     return true;
 }
 
-bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
+bool SharedSteps::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
     ui.SetStatus(FormatMessage(kExtracting, {restored.output_path}));
     const archiver::ArchiveResult result = archiver.ExtractAndRemove(
         restored.output_file, directory, [this](std::uint64_t done, std::uint64_t total) {
@@ -116,9 +116,9 @@ bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::s
     return true;
 }
 
-ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::string& shown,
-                                    const std::string& output_dir, const std::string& output_name,
-                                    const std::string& code, std::string* output_path) {
+ItemOutcome SharedSteps::EncryptItem(const std::string& item_file, const std::string& shown,
+                                     const std::string& output_dir, const std::string& output_name,
+                                     const std::string& code, std::string* output_path) {
     CheckStop();
     if (IsEncryptedFile(item_file)) {
         ui.Notice(FormatMessage(kEncryptionCancelled, {shown}));
