@@ -2,6 +2,8 @@
 // first, or all packed into one archive. Dropped files and vembra-cli's operands both go
 // through here; EncryptBatchOptions says how they differ.
 
+#include "files/encrypt_batch.h"
+
 #include <set>
 
 #include "base/posix_io.h"
@@ -287,16 +289,9 @@ class EncryptBatchRun {
 
 }  // namespace
 
-BatchReport FileCommands::EncryptBatch(const EncryptBatchOptions& options,
-                                       const std::vector<std::string>& paths) {
-    BatchReport report;
-    if (!RunReportingFailures(session_.ui, [&] {
-            SharedSteps run(session_);
-            EncryptBatchRun(run, options, report).Run(paths);
-        })) {
-        report.stopped = true;
-    }
-    return report;
+void RunEncryptBatch(SharedSteps& run, const EncryptBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report) {
+    EncryptBatchRun(run, options, report).Run(paths);
 }
 
 }  // namespace morvik::files

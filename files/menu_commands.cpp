@@ -1,6 +1,8 @@
 // The desktop program's entries: the three file commands of the menu with drag-and-drop mode
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
+#include "files/menu_commands.h"
+
 #include "files/encrypt_one.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
@@ -11,8 +13,6 @@
 #include "files/shared_steps.h"
 
 namespace morvik::files {
-
-namespace {
 
 // Encrypts one file chosen in the file dialog, for a recipient or for the owner.
 void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& options,
@@ -69,8 +69,6 @@ void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& o
     }
 }
 
-enum class RestoreFrom { kMenu, kDrop };
-
 // How the desktop program restores. Both unpack restored archives into the working directory
 // and apply the delete rule to the encrypted files; the menu command writes into the working
 // directory and shows full paths, a drop writes into the current directory under bare names.
@@ -104,6 +102,8 @@ void RestoreChosenFile(SharedSteps& run, const CommandOptions& options,
     }
 }
 
+namespace {
+
 Packing DropPacking(const CommandOptions& options) {
     if (!options.lha_compress) {
         return Packing::kNone;
@@ -119,36 +119,8 @@ Packing DropPacking(const CommandOptions& options) {
 
 }  // namespace
 
-void FileCommands::Encrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunReportingFailures(session_.ui, [&] {
-        SharedSteps run(session_);
-        EncryptChosenFile(run, EncryptJob::kRecipient, options, places);
-    });
-}
-
-void FileCommands::SimpleEncrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunReportingFailures(session_.ui, [&] {
-        SharedSteps run(session_);
-        EncryptChosenFile(run, EncryptJob::kSimple, options, places);
-    });
-}
-
-void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& places) {
-    RunReportingFailures(session_.ui, [&] {
-        SharedSteps run(session_);
-        RestoreChosenFile(run, options, places);
-    });
-}
-
-void FileCommands::Drop(DropMode mode, const CommandOptions& options, const CommandPlaces& places,
-                        const std::vector<std::string>& paths) {
-    if (mode == DropMode::kRestore) {
-        RestoreBatch(DesktopRestore(options, places, RestoreFrom::kDrop), paths);
-        return;
-    }
-    if (mode != DropMode::kEncrypt && mode != DropMode::kSimpleEncrypt) {
-        return;
-    }
+EncryptBatchOptions DropEncryptOptions(DropMode mode, const CommandOptions& options,
+                                       const CommandPlaces& places) {
     EncryptBatchOptions encrypt;
     encrypt.job = mode == DropMode::kEncrypt ? EncryptJob::kRecipient : EncryptJob::kSimple;
     encrypt.packing = DropPacking(options);
@@ -156,7 +128,7 @@ void FileCommands::Drop(DropMode mode, const CommandOptions& options, const Comm
     encrypt.archive_dir = places.current_dir;
     encrypt.delete_rule =
         mode == DropMode::kSimpleEncrypt ? options.delete_original : DeleteRule::kKeep;
-    EncryptBatch(encrypt, paths);
+    return encrypt;
 }
 
 }  // namespace morvik::files

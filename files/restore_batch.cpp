@@ -35,49 +35,41 @@ ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
     return ItemOutcome::kDone;
 }
 
-BatchReport FileCommands::RestoreBatch(const RestoreBatchOptions& options,
-                                       const std::vector<std::string>& paths) {
-    BatchReport report;
+void RunRestoreBatch(SharedSteps& run, const RestoreBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report) {
     const bool up_front = options.input_check == InputCheck::kUpFront;
-    const bool completed = RunReportingFailures(session_.ui, [&] {
-        SharedSteps run(session_);
-        for (const std::string& path : paths) {
-            ItemOutcome outcome = ItemOutcome::kRefused;
-            try {
-                if (up_front && !PathExists(path)) {
-                    run.ui.FileErrorNotice(path, base::ErrnoText(ENOENT));
-                } else {
-                    bool extraction_failed = false;
-                    outcome = RestoreOne(run, options, path, &extraction_failed);
-                    if (extraction_failed) {
-                        outcome = ItemOutcome::kRefused;
-                    }
-                }
-            } catch (const NotRegularFileError& error) {
-                run.ui.Notice(error.reason());
-            } catch (const FileError& error) {
-                if (!up_front) {
-                    throw;
-                }
-                run.ui.FileErrorNotice(error.path(), error.reason());
-            }
-            if (outcome == ItemOutcome::kStop) {
-                report.stopped = true;
-                return;
-            }
-            if (outcome == ItemOutcome::kDone) {
-                ++report.done;
+    for (const std::string& path : paths) {
+        ItemOutcome outcome = ItemOutcome::kRefused;
+        try {
+            if (up_front && !PathExists(path)) {
+                run.ui.FileErrorNotice(path, base::ErrnoText(ENOENT));
             } else {
-                ++report.not_done;
+                bool extraction_failed = false;
+                outcome = RestoreOne(run, options, path, &extraction_failed);
+                if (extraction_failed) {
+                    outcome = ItemOutcome::kRefused;
+                }
             }
-            run.wait.End();
+        } catch (const NotRegularFileError& error) {
+            run.ui.Notice(error.reason());
+        } catch (const FileError& error) {
+            if (!up_front) {
+                throw;
+            }
+            run.ui.FileErrorNotice(error.path(), error.reason());
         }
-        run.ui.SetStatus("");
-    });
-    if (!completed) {
-        report.stopped = true;
+        if (outcome == ItemOutcome::kStop) {
+            report.stopped = true;
+            return;
+        }
+        if (outcome == ItemOutcome::kDone) {
+            ++report.done;
+        } else {
+            ++report.not_done;
+        }
+        run.wait.End();
     }
-    return report;
+    run.ui.SetStatus("");
 }
 
 }  // namespace morvik::files

@@ -1,8 +1,10 @@
 #pragma once
 
-// Private to files/: the restore of one file that the batch and the menu command share.
+// Private to files/: the restoring batch inside one run, and the restore of one file that the
+// batch and the menu command share.
 
 #include <string>
+#include <vector>
 
 #include "files/shared_steps.h"
 
@@ -14,5 +16,9 @@ namespace morvik::files {
 // regular file throws NotRegularFileError; other file errors throw FileError.
 ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
                        const std::string& path, bool* extraction_failed = nullptr);
+
+// Restores paths by the options' rules, counting what became of them in report.
+void RunRestoreBatch(SharedSteps& run, const RestoreBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report);
 
 }  // namespace morvik::files

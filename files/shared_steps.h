@@ -23,13 +23,13 @@ enum class ItemOutcome {
 
 class SharedSteps {
   public:
-    explicit SharedSteps(const CommandServices& session)
-        : ui(session.ui),
-          archiver(session.archiver),
-          profile(session.profile),
-          owner_code(session.owner_code),
-          stop(session.stop),
-          buffer_size(session.buffer_size),
+    explicit SharedSteps(const CommandServices& services)
+        : ui(services.ui),
+          archiver(services.archiver),
+          profile(services.profile),
+          owner_code(services.owner_code),
+          stop(services.stop),
+          buffer_size(services.buffer_size),
           wait(ui) {
         // Each run cleans the directories it writes into of what killed runs left there.
         base::ForgetCleanedDirectories();

@@ -49,7 +49,7 @@ struct BackgroundCommands::Impl {
     Impl(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& settings)
         : ui(main_window, status_bar), profile(settings) {}
 
-    // Runs body on the worker with a session of its own; false while earlier work runs.
+    // Runs body on the worker with services of its own; false while earlier work runs.
     bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
                BackgroundCommands& runner) {
         return worker.Start(
