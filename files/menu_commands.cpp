@@ -25,9 +25,9 @@ void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& o
             return;
         }
     }
-    const std::optional<std::string> chosen =
-        ui.OpenFile(job == EncryptJob::kRecipient ? kEncryptFileTitle : kSimpleEncryptFileTitle,
-                    kEncryptFileFilter, places.work_dir);
+    const std::optional<std::string> chosen = ui.OpenFile(
+        job == EncryptJob::kRecipient ? FileToOpen::kToEncrypt : FileToOpen::kToSimpleEncrypt,
+        places.work_dir);
     if (!chosen) {
         return;
     }
@@ -87,7 +87,7 @@ RestoreBatchOptions DesktopRestore(const CommandOptions& options, const CommandP
 void RestoreChosenFile(SharedSteps& run, const CommandOptions& options,
                        const CommandPlaces& places) {
     const std::optional<std::string> chosen =
-        run.ui.OpenFile(kRestoreFileTitle, kRestoreFileFilter, places.work_dir);
+        run.ui.OpenFile(FileToOpen::kToRestore, places.work_dir);
     if (!chosen) {
         return;
     }

@@ -9,6 +9,9 @@ namespace morvik::files {
 // How a dialog that a command runs ended.
 enum class DialogResult { kOk, kCancel };
 
+// Which file the open-file dialog asks for; the window gives each its title and filter.
+enum class FileToOpen { kToEncrypt, kToSimpleEncrypt, kToRestore };
+
 // The members of the recipient dialog that its callers fill in and read back.
 struct RecipientDialogData {
     std::string file_name;  // the name shown, filled in before every run
@@ -39,8 +42,7 @@ class PersonDialogs {
 
     // The open-file dialog, opening in directory: the chosen file's full path, or nullopt for
     // anything but OK. (The GUI then makes the chosen file's directory its current one.)
-    virtual std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
-                                                const std::string& directory) = 0;
+    virtual std::optional<std::string> OpenFile(FileToOpen which, const std::string& directory) = 0;
     // One run of the recipient dialog; the members go in and come out.
     virtual DialogResult RunRecipientDialog(RecipientDialogData& dialog) = 0;
     // One run of the archive name dialog, proposing a name in directory.

@@ -117,11 +117,10 @@ void UiThreadForwarder::EndWaitCursor() {
     ui_thread_.Post([&target = target_] { target.EndWaitCursor(); });
 }
 
-std::optional<std::string> UiThreadForwarder::OpenFile(std::string_view title,
-                                                       std::string_view filter,
+std::optional<std::string> UiThreadForwarder::OpenFile(FileToOpen which,
                                                        const std::string& directory) {
     std::optional<std::string> chosen;
-    Await([&] { chosen = target_.OpenFile(title, filter, directory); });
+    Await([&] { chosen = target_.OpenFile(which, directory); });
     return chosen;
 }
 

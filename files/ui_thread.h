@@ -43,8 +43,7 @@ class UiThreadForwarder final : public UserInterface {
     bool Question(std::string_view text) override;
     void StopNotice(std::string_view text) override;
     void FileErrorNotice(std::string_view path, std::string_view reason) override;
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
-                                        const std::string& directory) override;
+    std::optional<std::string> OpenFile(FileToOpen which, const std::string& directory) override;
     DialogResult RunRecipientDialog(RecipientDialogData& dialog) override;
     DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
                                       const std::string& directory) override;

@@ -94,16 +94,21 @@ void QtUserInterface::EndAllWaitCursors() {
     }
 }
 
-std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
-                                                     std::string_view filter,
+std::optional<std::string> QtUserInterface::OpenFile(files::FileToOpen which,
                                                      const std::string& directory) {
+    const bool restore = which == files::FileToOpen::kToRestore;
+    const int title = restore ? res::IDS_SELECT_FILE_TO_RESTORE
+                      : which == files::FileToOpen::kToEncrypt
+                          ? res::IDS_SELECT_FILE_TO_ENCRYPT
+                          : res::IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT;
+    const int filter = restore ? res::IDS_FILTER_RESTORE : res::IDS_FILTER_ENCRYPT;
     // The dialog opens in the current directory, which the working directory becomes first,
     // as it always did; after OK the chosen file's directory is current.
     if (!directory.empty()) {
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
     }
-    const std::optional<QString> chosen =
-        framework::RunOpenFileDialog(&main_window_, FromCore(title), FromCore(filter));
+    const std::optional<QString> chosen = framework::RunOpenFileDialog(
+        &main_window_, framework::ResourceString(title), framework::ResourceString(filter));
     RepaintAfterBox();
     if (!chosen) {
         return std::nullopt;

@@ -30,7 +30,7 @@ class QtUserInterface final : public files::UserInterface {
     void FileErrorNotice(std::string_view path, std::string_view reason) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+    std::optional<std::string> OpenFile(files::FileToOpen which,
                                         const std::string& directory) override;
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override;
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,

@@ -207,7 +207,7 @@ std::string AskEverything(UserInterface& ui) {
     answers += ui.RunRecipientDialog(recipient) == DialogResult::kOk ? "ok " : "cancel ";
     ArchiveNameDialogData archive{"ALL.LZH"};
     answers += ui.RunArchiveNameDialog(archive, "/") == DialogResult::kOk ? "ok " : "cancel ";
-    answers += ui.OpenFile("title", "*.*", "/") ? "file" : "none";
+    answers += ui.OpenFile(FileToOpen::kToEncrypt, "/") ? "file" : "none";
     ui.Notice("notice");
     ui.StopNotice("stop");
     ui.FileErrorNotice("path", "reason");

@@ -47,7 +47,8 @@ TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) 
         {"Question", [](files::UserInterface& u) { u.Question("question"); }},
         {"StopNotice", [](files::UserInterface& u) { u.StopNotice("stop"); }},
         {"FileErrorNotice", [](files::UserInterface& u) { u.FileErrorNotice("/a", "reason"); }},
-        {"OpenFile", [](files::UserInterface& u) { u.OpenFile("title", "*.*", ""); }},
+        {"OpenFile",
+         [](files::UserInterface& u) { u.OpenFile(files::FileToOpen::kToRestore, ""); }},
         {"RecipientDialog",
          [](files::UserInterface& u) {
              files::RecipientDialogData dialog{"a.txt", ""};

@@ -79,8 +79,13 @@ class ScriptedUi : public files::UserInterface {
     }
     // The file dialog opens in directory, which the desktop program makes current: recorded
     // as "cd: DIR" before "open: TITLE".
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view,
+    std::optional<std::string> OpenFile(files::FileToOpen which,
                                         const std::string& directory) override {
+        // The titles the desktop program's file dialog shows for each kind.
+        const std::string_view title =
+            which == files::FileToOpen::kToRestore   ? "復元するファイルの選択"
+            : which == files::FileToOpen::kToEncrypt ? "暗号化するファイルの選択"
+                                                     : "簡易暗号化するファイルの選択";
         Record("cd: ", directory);
         Record("open: ", title);
         if (open_files.empty()) {
