@@ -4,6 +4,7 @@
 #include "shell/qt_user_interface.h"
 
 #include <QEvent>
+#include <QFileDialog>
 #include <QtTest/QTest>
 
 #include "app_fixture.h"
@@ -70,6 +71,45 @@ TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) 
         box.open(ui);
         EXPECT_TRUE(script.all_steps_used()) << box.name;
         EXPECT_GT(counter.paints, paints_while_open) << box.name;
+    }
+}
+
+struct FileDialogCase {
+    files::FileToOpen which;
+    int title;
+    QStringList filters;
+};
+
+// The core says which file it asks for; the window gives the dialog its title and filter.
+TEST(QtUserInterface, TheFileDialogTakesTitleAndFilterFromWhatIsAskedFor) {
+    QWidget window;
+    window.show();
+    shell::StatusBar* no_status_bar = nullptr;
+    shell::QtUserInterface ui(window, no_status_bar);
+    const QStringList encrypt = {QStringLiteral("AllFiles (*.*)"),
+                                 QStringLiteral("TextFiles (*.TXT)"),
+                                 QStringLiteral("LogFiles (*.log)")};
+    const std::vector<FileDialogCase> cases = {
+        {files::FileToOpen::kToEncrypt, res::IDS_SELECT_FILE_TO_ENCRYPT, encrypt},
+        {files::FileToOpen::kToSimpleEncrypt, res::IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, encrypt},
+        {files::FileToOpen::kToRestore,
+         res::IDS_SELECT_FILE_TO_RESTORE,
+         {QStringLiteral("暗号化Files (*.AN)"), QStringLiteral("AllFiles (*.*)")}},
+    };
+    for (const FileDialogCase& c : cases) {
+        QString title;
+        QStringList filters;
+        ModalScript script;
+        script.Then([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+            }
+            Cancel()(modal);
+        });
+        EXPECT_FALSE(ui.OpenFile(c.which, ""));
+        EXPECT_EQ(title, framework::ResourceString(c.title));
+        EXPECT_EQ(filters, c.filters);
     }
 }
 
