@@ -43,6 +43,7 @@ bool UiThreadForwarder::Await(const std::function<void()>& call) {
             const std::lock_guard lock(pending->mutex);
             if (pending->state == PendingCall::State::kWithdrawn || StopAsked(stop)) {
                 pending->state = PendingCall::State::kWithdrawn;
+                pending->changed.notify_all();
                 return;
             }
             pending->state = PendingCall::State::kRunning;
