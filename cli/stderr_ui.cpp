@@ -106,8 +106,7 @@ void StderrUi::Error(std::string_view text) {
     WriteLine(text);
 }
 
-std::optional<std::string> StderrUi::OpenFile(std::string_view, std::string_view,
-                                              const std::string&) {
+std::optional<std::string> StderrUi::OpenFile(files::FileToOpen, const std::string&) {
     return std::nullopt;
 }
 

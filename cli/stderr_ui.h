@@ -40,13 +40,11 @@ class StderrUi : public files::UserInterface {
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
 
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
-                                        const std::string& directory) override;
+    std::optional<std::string> OpenFile(files::FileToOpen, const std::string& directory) override;
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override;
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
                                              const std::string& directory) override;
 
-    void Repaint() override {}
     void RequestQuit() override { quit_requested_ = true; }
 
   private:

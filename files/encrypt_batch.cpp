@@ -2,10 +2,11 @@
 // first, or all packed into one archive. Dropped files and vembra-cli's operands both go
 // through here; EncryptBatchOptions says how they differ.
 
+#include "files/encrypt_batch.h"
+
 #include <set>
 
 #include "base/posix_io.h"
-#include "files/command_run.h"
 #include "files/encrypt_one.h"
 #include "files/encrypted_header.h"
 #include "files/file_error.h"
@@ -13,6 +14,7 @@
 #include "files/input_checks.h"
 #include "files/messages.h"
 #include "files/paths.h"
+#include "files/shared_steps.h"
 #include "files/stored_name.h"
 #include "files/temp_archive.h"
 #include "keys/file_names.h"
@@ -23,7 +25,7 @@ namespace {
 
 class EncryptBatchRun {
   public:
-    EncryptBatchRun(CommandRun& run, const EncryptBatchOptions& options, BatchReport& report)
+    EncryptBatchRun(SharedSteps& run, const EncryptBatchOptions& options, BatchReport& report)
         : run_(run), ui_(run.ui), options_(options), report_(report) {}
 
     void Run(const std::vector<std::string>& paths) {
@@ -32,7 +34,6 @@ class EncryptBatchRun {
         } else if (options_.job == EncryptJob::kSimple) {
             code_ = run_.OwnerCodeFromSettings();
             if (code_.empty()) {
-                ui_.Repaint();
                 report_.stopped = true;
                 return;
             }
@@ -56,11 +57,8 @@ class EncryptBatchRun {
   private:
     bool UpFront() const { return options_.input_check == InputCheck::kUpFront; }
 
-    // A notice of the batch's own; the window is repainted after every message box of a drop.
-    void Tell(std::string_view text) {
-        ui_.Notice(text);
-        ui_.Repaint();
-    }
+    // A notice of the batch's own.
+    void Tell(std::string_view text) { ui_.Notice(text); }
     bool Simple() const { return options_.job == EncryptJob::kSimple; }
 
     // Runs body for one file. A file that is not there (on a command line), or not a regular
@@ -71,7 +69,6 @@ class EncryptBatchRun {
         try {
             if (UpFront() && !PathExists(path)) {
                 ui_.FileErrorNotice(path, base::ErrnoText(ENOENT));
-                ui_.Repaint();
                 ++report_.not_done;
                 return;
             }
@@ -85,7 +82,6 @@ class EncryptBatchRun {
                 throw;
             }
             ui_.FileErrorNotice(error.path(), error.reason());
-            ui_.Repaint();
             ++report_.not_done;
         }
     }
@@ -96,14 +92,13 @@ class EncryptBatchRun {
         if (options_.job != EncryptJob::kRecipient || options_.code) {
             return true;
         }
-        recipient_.m_strFileName = shown;
+        recipient_.file_name = shown;
         const bool ok = run_.AskRecipientCode(recipient_);
-        ui_.Repaint();
         if (!ok) {
             report_.stopped = true;
             return false;
         }
-        code_ = recipient_.m_strCode;
+        code_ = recipient_.code;
         return true;
     }
 
@@ -126,7 +121,6 @@ class EncryptBatchRun {
         how.delete_rule = Simple() ? options_.delete_rule : DeleteRule::kKeep;
         how.existing_archive_question = ExistingArchiveQuestion::kFirst;
         how.delete_original = DeleteOriginal::kAfterPacking;
-        how.repaint_after_boxes = true;
         return how;
     }
 
@@ -174,11 +168,10 @@ class EncryptBatchRun {
         }
         ArchiveNameDialogData dialog;
         const DialogResult result = ui_.RunArchiveNameDialog(dialog, options_.archive_dir);
-        ui_.Repaint();
         if (result != DialogResult::kOk) {
             return std::nullopt;
         }
-        return keys::GetFileTitlePart(dialog.m_strArchiveName);
+        return keys::GetFileTitlePart(dialog.archive_name);
     }
 
     // On a command line every input is looked at before anything is packed: missing ones are
@@ -225,7 +218,6 @@ class EncryptBatchRun {
         const bool existed = !options_.archive_dir_is_private && PathExists(archive);
         if (existed) {
             const bool go_on = ui_.Question(FormatMessage(kAddAllToExistingArchive, {*name}));
-            ui_.Repaint();
             if (!go_on) {
                 report_.stopped = true;
                 return;
@@ -263,7 +255,6 @@ class EncryptBatchRun {
                 }
                 ui_.SetStatus(FormatMessage(kCompressing, {path}));
                 if (!run_.AddToArchive(archive, path)) {
-                    ui_.Repaint();
                     stop = true;
                     return;
                 }
@@ -288,7 +279,7 @@ class EncryptBatchRun {
         run_.wait.End();
     }
 
-    CommandRun& run_;
+    SharedSteps& run_;
     UserInterface& ui_;
     const EncryptBatchOptions& options_;
     BatchReport& report_;
@@ -298,16 +289,9 @@ class EncryptBatchRun {
 
 }  // namespace
 
-BatchReport FileCommands::EncryptBatch(const EncryptBatchOptions& options,
-                                       const std::vector<std::string>& paths) {
-    BatchReport report;
-    if (!RunGuarded(session_.ui, [&] {
-            CommandRun run(session_);
-            EncryptBatchRun(run, options, report).Run(paths);
-        })) {
-        report.stopped = true;
-    }
-    return report;
+void RunEncryptBatch(SharedSteps& run, const EncryptBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report) {
+    EncryptBatchRun(run, options, report).Run(paths);
 }
 
 }  // namespace morvik::files

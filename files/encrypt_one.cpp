@@ -10,35 +10,7 @@
 
 namespace morvik::files {
 
-namespace {
-
-class OneFile {
-  public:
-    OneFile(CommandRun& run, const OneFileEncryption& how) : run_(run), how_(how) {}
-
-    void Tell(std::string_view text) {
-        run_.ui.Notice(text);
-        Repaint();
-    }
-    bool Confirm(std::string_view text) {
-        const bool yes = run_.ui.Question(text);
-        Repaint();
-        return yes;
-    }
-    void Repaint() {
-        if (how_.repaint_after_boxes) {
-            run_.ui.Repaint();
-        }
-    }
-
-  private:
-    CommandRun& run_;
-    const OneFileEncryption& how_;
-};
-
-}  // namespace
-
-ItemOutcome EncryptOneAsIs(CommandRun& run, const OneFileEncryption& how, const std::string& path,
+ItemOutcome EncryptOneAsIs(SharedSteps& run, const OneFileEncryption& how, const std::string& path,
                            const std::string& code) {
     std::string output;
     const ItemOutcome outcome =
@@ -49,9 +21,8 @@ ItemOutcome EncryptOneAsIs(CommandRun& run, const OneFileEncryption& how, const 
     return outcome;
 }
 
-ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
+ItemOutcome PackAndEncryptOne(SharedSteps& run, const OneFileEncryption& how,
                               const std::string& path, const CodeSource& code_source) {
-    OneFile one(run, how);
     const std::string name = keys::GetFileTitlePart(path);
     const std::string archive_name = keys::ReplaceExtension(name, "LZH");
     const std::string archive = JoinPath(how.archive_dir, archive_name);
@@ -59,8 +30,8 @@ ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
     // it needs their word.
     const bool existed = !how.archive_dir_is_private && PathExists(archive);
     const auto declined = [&] {
-        if (!one.Confirm(FormatMessage(kAddToExistingArchive, {archive_name}))) {
-            one.Tell(FormatMessage(kEncryptionCancelled, {path}));
+        if (!run.ui.Question(FormatMessage(kAddToExistingArchive, {archive_name}))) {
+            run.ui.Notice(FormatMessage(kEncryptionCancelled, {path}));
             return true;
         }
         return false;
@@ -73,13 +44,13 @@ ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
         return ItemOutcome::kStop;
     }
     if (IsLhaArchive(path) || IsEncryptedFile(path)) {
-        one.Tell(FormatMessage(kCompressionCancelled, {path}));
+        run.ui.Notice(FormatMessage(kCompressionCancelled, {path}));
         return EncryptOneAsIs(run, how, path, *code);
     }
     // Checked before anything is packed or deleted: a name the file cannot hold would leave
     // an archive that nothing encrypts, possibly holding the only copy of the file.
     if (!StoredNameBytes(*code, archive_name)) {
-        one.Tell(FormatMessage(kNameCannotBeStored, {archive_name}));
+        run.ui.Notice(FormatMessage(kNameCannotBeStored, {archive_name}));
         return ItemOutcome::kRefused;
     }
     if (existed && how.existing_archive_question == ExistingArchiveQuestion::kBeforePacking &&
@@ -90,7 +61,6 @@ ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
     run.ui.SetStatus(FormatMessage(kCompressing, {path}));
     TempArchive temp(archive, existed);
     if (!run.AddToArchive(archive, path)) {
-        one.Repaint();
         return ItemOutcome::kRefused;
     }
     if (how.delete_original == DeleteOriginal::kAfterPacking) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/command_options.h"
-#include "files/command_run.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
@@ -33,22 +33,20 @@ struct OneFileEncryption {
     DeleteRule delete_rule = DeleteRule::kKeep;  // kKeep for the recipient job
     ExistingArchiveQuestion existing_archive_question = ExistingArchiveQuestion::kFirst;
     DeleteOriginal delete_original = DeleteOriginal::kAfterPacking;
-    // A drop repaints the window after every message box of its own.
-    bool repaint_after_boxes = false;
 };
 
 // The code for the file, asked for when it is needed; nullopt when the person cancels.
 using CodeSource = std::function<std::optional<std::string>()>;
 
 // Encrypts path as it is into the output directory, then applies the delete rule to it.
-ItemOutcome EncryptOneAsIs(CommandRun& run, const OneFileEncryption& how, const std::string& path,
+ItemOutcome EncryptOneAsIs(SharedSteps& run, const OneFileEncryption& how, const std::string& path,
                            const std::string& code);
 
 // Packs path into an archive named after it with the extension LZH, encrypts the archive and
 // removes it once it is safely encrypted. An archive or an encrypted file is encrypted as it
 // is, after its notice. kStop when the person cancels the code or a write fails; the wait
 // cursor is left to the caller.
-ItemOutcome PackAndEncryptOne(CommandRun& run, const OneFileEncryption& how,
+ItemOutcome PackAndEncryptOne(SharedSteps& run, const OneFileEncryption& how,
                               const std::string& path, const CodeSource& code);
 
 }  // namespace morvik::files

@@ -58,9 +58,12 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
         throw FileError(result.output_path, errno);
     }
     const std::uint64_t total = input.Size();
-    const StreamResult stream = TransformBlocks(
-        input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kEncrypt,
-        buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
+    const StreamResult stream = TransformBlocks(input.fd(), args.item_path, output.fd(), args.code,
+                                                TransformDirection::kEncrypt, buffer_size,
+                                                [&ui, total, stop = args.stop](std::uint64_t done) {
+                                                    ThrowIfStopped(stop);
+                                                    ui.ShowProgress(done, total);
+                                                });
     // Length and CRC are known only now.
     bool tag_written = true;
     if (tag_offset && !stream.write_failed) {

@@ -5,6 +5,7 @@
 
 #include "files/block_stream.h"
 #include "files/output_file.h"
+#include "files/stop_token.h"
 #include "files/user_interface.h"
 #include "files/wait_cursor.h"
 
@@ -16,6 +17,8 @@ struct EncryptionStepArgs {
     std::string code;         // the key: a code that IsUsableCode accepts
     std::string stored_name;  // the name kept in the header, as the file system holds it
     std::string status_text;
+    // Checked at every progress report of the stream: a stop ends the step there.
+    const StopToken* stop = nullptr;
 };
 
 enum class StepOutcome {

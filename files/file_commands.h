@@ -15,7 +15,7 @@
 namespace morvik::files {
 
 // What every command works with.
-struct CommandSession {
+struct CommandServices {
     UserInterface& ui;
     ArchiverPort& archiver;
     // The settings: simple encryption reads the owner's code from them at every run.
@@ -93,14 +93,14 @@ struct BatchReport {
 };
 
 // The file commands of the desktop program and vembra-cli. Each runs to its end inside one
-// call, on whatever thread calls it, talking to the person only through the session's
+// call, on whatever thread calls it, talking to the person only through the services'
 // UserInterface. A file error that a command does not handle ends it with one message naming
 // the file and the system's reason; any other failure ends it with one message too. Whichever
 // way a command ends, the wait cursor is off, and no temporary archive of its own is left behind
 // unless it may hold the only copy of a file, or a failed write has ended the program.
 class FileCommands {
   public:
-    explicit FileCommands(CommandSession session) : session_(std::move(session)) {}
+    explicit FileCommands(CommandServices services) : services_(std::move(services)) {}
 
     // The three menu commands with drag-and-drop mode off: choose a file in the file dialog
     // (opening in the working directory), then encrypt it for a recipient, for the owner, or
@@ -121,7 +121,7 @@ class FileCommands {
                              const std::vector<std::string>& paths);
 
   private:
-    CommandSession session_;
+    CommandServices services_;
 };
 
 }  // namespace morvik::files

@@ -1,7 +1,8 @@
 // The desktop program's entries: the three file commands of the menu with drag-and-drop mode
 // off, and the drops, which run the batches with the choices the desktop program makes.
 
-#include "files/command_run.h"
+#include "files/menu_commands.h"
+
 #include "files/encrypt_one.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
@@ -9,13 +10,12 @@
 #include "files/messages.h"
 #include "files/paths.h"
 #include "files/restore_batch.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
-namespace {
-
 // Encrypts one file chosen in the file dialog, for a recipient or for the owner.
-void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& options,
+void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& options,
                        const CommandPlaces& places) {
     UserInterface& ui = run.ui;
     std::string code;
@@ -25,9 +25,9 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
             return;
         }
     }
-    const std::optional<std::string> chosen =
-        ui.OpenFile(job == EncryptJob::kRecipient ? kEncryptFileTitle : kSimpleEncryptFileTitle,
-                    kEncryptFileFilter, places.work_dir);
+    const std::optional<std::string> chosen = ui.OpenFile(
+        job == EncryptJob::kRecipient ? FileToOpen::kToEncrypt : FileToOpen::kToSimpleEncrypt,
+        places.work_dir);
     if (!chosen) {
         return;
     }
@@ -45,11 +45,11 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
             return;
         }
         RecipientDialogData dialog;
-        dialog.m_strFileName = full_path;
+        dialog.file_name = full_path;
         if (!run.AskRecipientCode(dialog)) {
             return;
         }
-        code = dialog.m_strCode;
+        code = dialog.code;
     }
 
     // The output goes to the working directory; an archive is packed next to the chosen file.
@@ -69,8 +69,6 @@ void EncryptChosenFile(CommandRun& run, EncryptJob job, const CommandOptions& op
     }
 }
 
-enum class RestoreFrom { kMenu, kDrop };
-
 // How the desktop program restores. Both unpack restored archives into the working directory
 // and apply the delete rule to the encrypted files; the menu command writes into the working
 // directory and shows full paths, a drop writes into the current directory under bare names.
@@ -86,10 +84,10 @@ RestoreBatchOptions DesktopRestore(const CommandOptions& options, const CommandP
     return restore;
 }
 
-void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
+void RestoreChosenFile(SharedSteps& run, const CommandOptions& options,
                        const CommandPlaces& places) {
     const std::optional<std::string> chosen =
-        run.ui.OpenFile(kRestoreFileTitle, kRestoreFileFilter, places.work_dir);
+        run.ui.OpenFile(FileToOpen::kToRestore, places.work_dir);
     if (!chosen) {
         return;
     }
@@ -103,6 +101,8 @@ void RestoreChosenFile(CommandRun& run, const CommandOptions& options,
         run.ui.Notice(error.reason());
     }
 }
+
+namespace {
 
 Packing DropPacking(const CommandOptions& options) {
     if (!options.lha_compress) {
@@ -119,36 +119,8 @@ Packing DropPacking(const CommandOptions& options) {
 
 }  // namespace
 
-void FileCommands::Encrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
-        EncryptChosenFile(run, EncryptJob::kRecipient, options, places);
-    });
-}
-
-void FileCommands::SimpleEncrypt(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
-        EncryptChosenFile(run, EncryptJob::kSimple, options, places);
-    });
-}
-
-void FileCommands::Restore(const CommandOptions& options, const CommandPlaces& places) {
-    RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
-        RestoreChosenFile(run, options, places);
-    });
-}
-
-void FileCommands::Drop(DropMode mode, const CommandOptions& options, const CommandPlaces& places,
-                        const std::vector<std::string>& paths) {
-    if (mode == DropMode::kRestore) {
-        RestoreBatch(DesktopRestore(options, places, RestoreFrom::kDrop), paths);
-        return;
-    }
-    if (mode != DropMode::kEncrypt && mode != DropMode::kSimpleEncrypt) {
-        return;
-    }
+EncryptBatchOptions DropEncryptOptions(DropMode mode, const CommandOptions& options,
+                                       const CommandPlaces& places) {
     EncryptBatchOptions encrypt;
     encrypt.job = mode == DropMode::kEncrypt ? EncryptJob::kRecipient : EncryptJob::kSimple;
     encrypt.packing = DropPacking(options);
@@ -156,7 +128,7 @@ void FileCommands::Drop(DropMode mode, const CommandOptions& options, const Comm
     encrypt.archive_dir = places.current_dir;
     encrypt.delete_rule =
         mode == DropMode::kSimpleEncrypt ? options.delete_original : DeleteRule::kKeep;
-    EncryptBatch(encrypt, paths);
+    return encrypt;
 }
 
 }  // namespace morvik::files

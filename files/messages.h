@@ -23,14 +23,6 @@ inline constexpr std::string_view kOutputNameTaken =
     "\"%1\"は既に存在します。\n暗号化ファイルはファイル名\"%2\"で\n作成されます。";
 inline constexpr std::string_view kNoOwnerCode = "公開鍵コードが登録されていません。";
 
-inline constexpr std::string_view kEncryptFileTitle = "暗号化するファイルの選択";
-inline constexpr std::string_view kSimpleEncryptFileTitle = "簡易暗号化するファイルの選択";
-inline constexpr std::string_view kEncryptFileFilter =
-    "AllFiles (*.*)|*.*|TextFiles (*.TXT)|*.TXT|LogFiles (*.log)|*.log||";
-inline constexpr std::string_view kRestoreFileTitle = "復元するファイルの選択";
-inline constexpr std::string_view kRestoreFileFilter =
-    "暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||";
-
 // %1: a path, as the command shows it.
 inline constexpr std::string_view kEncryptionCancelled = "%1の暗号化はキャンセルされました。";
 inline constexpr std::string_view kCompressionCancelled = "%1の圧縮はキャンセルされました。";

@@ -16,7 +16,6 @@ void MakeUniqueOutputName(std::string& path, UserInterface& ui) {
         std::string candidate = directory + "ANGOFILE." + std::to_string(counter);
         if (!PathExists(candidate)) {
             ui.Notice(FormatMessage(kOutputNameTaken, {path, candidate}));
-            ui.Repaint();
             path = std::move(candidate);
             return;
         }

@@ -3,21 +3,21 @@
 #include "files/restore_batch.h"
 
 #include "base/posix_io.h"
-#include "files/command_run.h"
 #include "files/file_error.h"
 #include "files/file_tests.h"
 #include "files/input_checks.h"
 #include "files/messages.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
-ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, const std::string& path,
-                       bool* extraction_failed) {
+ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
+                       const std::string& path, bool* extraction_failed) {
     run.CheckStop();
     CheckRegularInput(path);
     const RestoreStepResult restored =
         RunRestoreStep({path, options.show_output_dir ? options.output_dir : "", options.output_dir,
-                        run.owner_code, FormatMessage(options.status_suffix, {path})},
+                        run.owner_code, FormatMessage(options.status_suffix, {path}), run.stop},
                        run.ui, run.wait, run.buffer_size);
     if (restored.outcome == StepOutcome::kWriteFailed) {
         return ItemOutcome::kStop;
@@ -35,50 +35,41 @@ ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, cons
     return ItemOutcome::kDone;
 }
 
-BatchReport FileCommands::RestoreBatch(const RestoreBatchOptions& options,
-                                       const std::vector<std::string>& paths) {
-    BatchReport report;
+void RunRestoreBatch(SharedSteps& run, const RestoreBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report) {
     const bool up_front = options.input_check == InputCheck::kUpFront;
-    const bool completed = RunGuarded(session_.ui, [&] {
-        CommandRun run(session_);
-        for (const std::string& path : paths) {
-            ItemOutcome outcome = ItemOutcome::kRefused;
-            try {
-                if (up_front && !PathExists(path)) {
-                    run.ui.FileErrorNotice(path, base::ErrnoText(ENOENT));
-                } else {
-                    bool extraction_failed = false;
-                    outcome = RestoreOne(run, options, path, &extraction_failed);
-                    if (extraction_failed) {
-                        outcome = ItemOutcome::kRefused;
-                    }
-                }
-            } catch (const NotRegularFileError& error) {
-                run.ui.Notice(error.reason());
-            } catch (const FileError& error) {
-                if (!up_front) {
-                    throw;
-                }
-                run.ui.FileErrorNotice(error.path(), error.reason());
-            }
-            if (outcome == ItemOutcome::kStop) {
-                report.stopped = true;
-                return;
-            }
-            if (outcome == ItemOutcome::kDone) {
-                ++report.done;
+    for (const std::string& path : paths) {
+        ItemOutcome outcome = ItemOutcome::kRefused;
+        try {
+            if (up_front && !PathExists(path)) {
+                run.ui.FileErrorNotice(path, base::ErrnoText(ENOENT));
             } else {
-                ++report.not_done;
-                run.ui.Repaint();
+                bool extraction_failed = false;
+                outcome = RestoreOne(run, options, path, &extraction_failed);
+                if (extraction_failed) {
+                    outcome = ItemOutcome::kRefused;
+                }
             }
-            run.wait.End();
+        } catch (const NotRegularFileError& error) {
+            run.ui.Notice(error.reason());
+        } catch (const FileError& error) {
+            if (!up_front) {
+                throw;
+            }
+            run.ui.FileErrorNotice(error.path(), error.reason());
         }
-        run.ui.SetStatus("");
-    });
-    if (!completed) {
-        report.stopped = true;
+        if (outcome == ItemOutcome::kStop) {
+            report.stopped = true;
+            return;
+        }
+        if (outcome == ItemOutcome::kDone) {
+            ++report.done;
+        } else {
+            ++report.not_done;
+        }
+        run.wait.End();
     }
-    return report;
+    run.ui.SetStatus("");
 }
 
 }  // namespace morvik::files

@@ -1,10 +1,12 @@
 #pragma once
 
-// Private to files/: the restore of one file that the batch and the menu command share.
+// Private to files/: the restoring batch inside one run, and the restore of one file that the
+// batch and the menu command share.
 
 #include <string>
+#include <vector>
 
-#include "files/command_run.h"
+#include "files/shared_steps.h"
 
 namespace morvik::files {
 
@@ -12,7 +14,11 @@ namespace morvik::files {
 // and the extraction of a restored archive. kDone once the file is restored; a failed
 // extraction (reported, the archive kept) sets *extraction_failed. A file that is not a
 // regular file throws NotRegularFileError; other file errors throw FileError.
-ItemOutcome RestoreOne(CommandRun& run, const RestoreBatchOptions& options, const std::string& path,
-                       bool* extraction_failed = nullptr);
+ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
+                       const std::string& path, bool* extraction_failed = nullptr);
+
+// Restores paths by the options' rules, counting what became of them in report.
+void RunRestoreBatch(SharedSteps& run, const RestoreBatchOptions& options,
+                     const std::vector<std::string>& paths, BatchReport& report);
 
 }  // namespace morvik::files

@@ -87,9 +87,12 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
     }
 
     const std::uint64_t total = input.Size() - header_length;  // what the stream reads
-    const StreamResult stream = TransformBlocks(
-        input.fd(), args.item_path, output.fd(), args.code, TransformDirection::kDecrypt,
-        buffer_size, [&ui, total](std::uint64_t done) { ui.ShowProgress(done, total); });
+    const StreamResult stream = TransformBlocks(input.fd(), args.item_path, output.fd(), args.code,
+                                                TransformDirection::kDecrypt, buffer_size,
+                                                [&ui, total, stop = args.stop](std::uint64_t done) {
+                                                    ThrowIfStopped(stop);
+                                                    ui.ShowProgress(done, total);
+                                                });
     if (!stream.write_failed && tag.state == TagState::kPresent &&
         (stream.plain_length != tag.tag.plain_length ||
          stream.plain_crc32 != tag.tag.plain_crc32)) {

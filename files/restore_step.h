@@ -19,6 +19,8 @@ struct RestoreStepArgs {
     std::string current_directory;
     std::string code;  // the owner's code
     std::string status_text;
+    // Checked at every progress report of the stream: a stop ends the step there.
+    const StopToken* stop = nullptr;
 };
 
 struct RestoreStepResult {

@@ -1,65 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "files/person_dialogs.h"
+#include "files/progress_reports.h"
 
 namespace morvik::files {
 
-// How a dialog that a command runs ended.
-enum class DialogResult { kOk, kCancel };
-
-// The members of the recipient dialog that its callers fill in and read back.
-struct RecipientDialogData {
-    std::string m_strFileName;  // the name shown, filled in before every run
-    std::string m_strCode;      // the recipient's code; kept from one run to the next
-};
-
-// The member of the archive name dialog: after kOk a bare name ending in ".LZH".
-struct ArchiveNameDialogData {
-    std::string m_strArchiveName;
-};
-
 // Everything a person sees or answers while a command runs reaches the core through this
-// interface. The GUI implements it with real windows; tests use a scripted fake that records
-// every call. Nothing here blocks but the dialogs and message boxes. A command may run on a
-// worker thread; it then talks to the person through UiThreadForwarder (files/ui_thread.h).
-class UserInterface {
-  public:
-    virtual ~UserInterface() = default;
-
-    // The status bar's message pane, repainted at once.
-    virtual void SetStatus(std::string_view text) = 0;
-    // Long work: how far the work named by the current status text has got.
-    virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
-    // A message with an OK button and the exclamation icon.
-    virtual void Notice(std::string_view text) = 0;
-    // A message with Yes and No, the question icon, No the default. True for Yes.
-    virtual bool Question(std::string_view text) = 0;
-    // A message with an OK button and the stop icon.
-    virtual void StopNotice(std::string_view text) = 0;
-    // A file operation failed in a way the command does not handle: one message naming the
-    // file and the system's reason.
-    virtual void FileErrorNotice(std::string_view path, std::string_view reason) = 0;
-
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
-
-    // The open-file dialog, opening in directory: the chosen file's full path, or nullopt for
-    // anything but OK. (The GUI then makes the chosen file's directory its current one.)
-    virtual std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
-                                                const std::string& directory) = 0;
-    // One run of the recipient dialog; the members go in and come out.
-    virtual DialogResult RunRecipientDialog(RecipientDialogData& dialog) = 0;
-    // One run of the archive name dialog, proposing a name in directory.
-    virtual DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
-                                              const std::string& directory) = 0;
-
-    // Paint the main window now.
-    virtual void Repaint() = 0;
-    // End the program once the running command returns.
-    virtual void RequestQuit() = 0;
-};
+// interface, in two kinds: reports, which never wait, and the dialogs, which wait for the
+// person. The GUI implements it with real windows; tests use a scripted fake that records
+// every call. A command may run on a worker thread; it then talks to the person through
+// UiThreadForwarder (files/ui_thread.h), which posts the reports and waits only for dialogs.
+class UserInterface : public ProgressReports, public PersonDialogs {};
 
 }  // namespace morvik::files

@@ -67,8 +67,7 @@ class RecordingUi : public files::UserInterface {
     }
     void BeginWaitCursor() override { ++waits_begun; }
     void EndWaitCursor() override { ++waits_ended; }
-    std::optional<std::string> OpenFile(std::string_view, std::string_view,
-                                        const std::string&) override {
+    std::optional<std::string> OpenFile(files::FileToOpen, const std::string&) override {
         morvik::fuzz::Broken("the step opens no file dialog");
     }
     files::DialogResult RunRecipientDialog(files::RecipientDialogData&) override {
@@ -78,7 +77,6 @@ class RecordingUi : public files::UserInterface {
                                              const std::string&) override {
         morvik::fuzz::Broken("the step runs no dialog");
     }
-    void Repaint() override {}
     void RequestQuit() override { quit = true; }
 };
 

@@ -48,11 +48,12 @@ constexpr std::array kStrings = {
     StringResource{IDS_LABEL_COMPRESS_ALL, "圧縮:まとめて"},
 
     // Titles and filters of the open-file dialogs: pairs of description and pattern.
-    StringResource{IDS_SELECT_FILE_TO_ENCRYPT, files::kEncryptFileTitle},
-    StringResource{IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, files::kSimpleEncryptFileTitle},
-    StringResource{IDS_SELECT_FILE_TO_RESTORE, files::kRestoreFileTitle},
-    StringResource{IDS_FILTER_ENCRYPT, files::kEncryptFileFilter},
-    StringResource{IDS_FILTER_RESTORE, files::kRestoreFileFilter},
+    StringResource{IDS_SELECT_FILE_TO_ENCRYPT, "暗号化するファイルの選択"},
+    StringResource{IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT, "簡易暗号化するファイルの選択"},
+    StringResource{IDS_SELECT_FILE_TO_RESTORE, "復元するファイルの選択"},
+    StringResource{IDS_FILTER_ENCRYPT,
+                   "AllFiles (*.*)|*.*|TextFiles (*.TXT)|*.TXT|LogFiles (*.log)|*.log||"},
+    StringResource{IDS_FILTER_RESTORE, "暗号化Files (*.AN)|*.AN|AllFiles (*.*)|*.*||"},
 
     // Messages and status texts of the processing commands, from the catalogue they share.
     StringResource{IDS_NO_CODE_REGISTERED, files::kNoOwnerCode},

@@ -18,7 +18,7 @@ std::optional<int> DeleteLabel(int rule) {
 }
 
 std::optional<int> CompressLabel(const FrameState& state) {
-    if (state.m_bLhaCompress == 0) {
+    if (state.m_nLhaCompress == 0) {
         return res::IDS_LABEL_COMPRESS_NO;
     }
     switch (state.m_nLhaMode) {
@@ -84,7 +84,7 @@ std::optional<bool> CheckStateOf(const FrameState& state, int command) {
 OptionLabelTexts OptionLabelsFor(const FrameState& state) {
     switch (state.m_nCurrentCommand) {
         case res::ID_FILE_RESTORE:
-            return {DeleteLabel(state.m_nDeleteEncrypted), state.m_bLhaExtract != 0
+            return {DeleteLabel(state.m_nDeleteEncrypted), state.m_nLhaExtract != 0
                                                                ? res::IDS_LABEL_EXTRACT_YES
                                                                : res::IDS_LABEL_EXTRACT_NO};
         case res::ID_FILE_ENCRYPT:

@@ -36,11 +36,13 @@ struct FrameState {
     // kept as they are: the labels leave themselves unchanged for them.
     int m_nDeleteOriginal = 2;   // after simple encryption: 0 keep, 1 delete, 2 ask
     int m_nDeleteEncrypted = 2;  // after restoring: 0 keep, 1 delete, 2 ask
-    int m_bLhaCompress = 0;
-    int m_bLhaExtract = 0;
+    // Compression and extraction are flags, kept as the stored integers (0 off, else on) so
+    // that an unknown value survives; hence m_n, not the dialog's m_b.
+    int m_nLhaCompress = 0;
+    int m_nLhaExtract = 0;
     int m_nLhaMode = 1;  // 0 an archive per file, 1 one archive for all
     // The working directory: the path label's text, copied when a command needs it.
-    std::string m_szWorkDir;
+    std::string m_strWorkDir;
     // The owner's code from the password gate; never changed afterwards.
     std::string m_strOwnerCode;
 };

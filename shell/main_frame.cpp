@@ -25,7 +25,7 @@
 #include "res/main_frame_resources.h"
 #include "res/resource_ids.h"
 #include "settings/setting_keys.h"
-#include "shell/command_runner.h"
+#include "shell/background_commands.h"
 #include "shell/status_bar.h"
 #include "shell/stay_on_top.h"
 #include "shell/window_size.h"
@@ -85,7 +85,7 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     view_ = new CFrmVwDlg(profile_, message_boxes_, std::move(volumes), this);
     setCentralWidget(view_);
-    runner_ = std::make_unique<CommandRunner>(*this, status_bar_, profile_);
+    runner_ = std::make_unique<BackgroundCommands>(*this, status_bar_, profile_);
     runner_->finished = [this](bool quit) { OnWorkFinished(quit); };
 
     CreateToolBar();
@@ -94,8 +94,8 @@ CMainFrame::CMainFrame(std::string owner_code, const settings::Profile& profile,
 
     state_.m_nDeleteOriginal = profile_.Get(settings::kDeleteOriginal);
     state_.m_nDeleteEncrypted = profile_.Get(settings::kDeleteEncrypted);
-    state_.m_bLhaCompress = profile_.Get(settings::kLhaCompress);
-    state_.m_bLhaExtract = profile_.Get(settings::kLhaExtract);
+    state_.m_nLhaCompress = profile_.Get(settings::kLhaCompress);
+    state_.m_nLhaExtract = profile_.Get(settings::kLhaExtract);
     state_.m_nLhaMode = profile_.Get(settings::kLhaMode);
     UpdateCommandUi();
 }
@@ -219,7 +219,7 @@ void CMainFrame::RunFileCommand(int command) {
         SayBusy();
         return;
     }
-    state_.m_szWorkDir = view_->PathLabel();
+    state_.m_strWorkDir = view_->PathLabel();
     runner_->StartCommand(state_, command);
 }
 
@@ -324,12 +324,12 @@ void CMainFrame::OnOptionDelete() {
 
 void CMainFrame::OnOptionCompress() {
     dialogs::CCompressOptionsDlg dialog(profile_, message_boxes_, this);
-    dialog.m_bLhaCompress = static_cast<std::int16_t>(state_.m_bLhaCompress);
-    dialog.m_bLhaExtract = static_cast<std::int16_t>(state_.m_bLhaExtract);
+    dialog.m_bLhaCompress = static_cast<std::int16_t>(state_.m_nLhaCompress);
+    dialog.m_bLhaExtract = static_cast<std::int16_t>(state_.m_nLhaExtract);
     dialog.m_nLhaMode = static_cast<std::int16_t>(state_.m_nLhaMode);
     if (dialog.DoModal() == res::IDOK) {
-        state_.m_bLhaCompress = dialog.m_bLhaCompress;
-        state_.m_bLhaExtract = dialog.m_bLhaExtract;
+        state_.m_nLhaCompress = dialog.m_bLhaCompress;
+        state_.m_nLhaExtract = dialog.m_bLhaExtract;
         state_.m_nLhaMode = dialog.m_nLhaMode;
         UpdateOptionLabels();
     }
@@ -353,7 +353,7 @@ void CMainFrame::OnDropFiles(std::vector<std::string> paths) {
         SayBusy();
         return;
     }
-    state_.m_szWorkDir = view_->PathLabel();
+    state_.m_strWorkDir = view_->PathLabel();
     runner_->StartDrop(state_, std::move(paths));
 }
 

@@ -17,7 +17,7 @@ class QToolBar;
 
 namespace morvik::shell {
 
-class CommandRunner;
+class BackgroundCommands;
 class StatusBar;
 
 // The program's only top-level window: menu, toolbar, one-pane status bar and the file
@@ -110,7 +110,7 @@ class CMainFrame : public QMainWindow {
     CFrmVwDlg* view_ = nullptr;
     QToolBar* tool_bar_ = nullptr;
     StatusBar* status_bar_ = nullptr;
-    std::unique_ptr<CommandRunner> runner_;
+    std::unique_ptr<BackgroundCommands> runner_;
     QSize initial_outer_size_;
     std::optional<QSize> pending_outer_size_;
     std::optional<QSize> normal_outer_size_;

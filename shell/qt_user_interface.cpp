@@ -55,20 +55,25 @@ void QtUserInterface::ShowProgress(std::uint64_t done, std::uint64_t total) {
 
 void QtUserInterface::Notice(std::string_view text) {
     message_boxes_.Show(MessageKind::kNotice, FromCore(text));
+    RepaintAfterBox();
 }
 
 bool QtUserInterface::Question(std::string_view text) {
-    return message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
+    const bool yes = message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
+    RepaintAfterBox();
+    return yes;
 }
 
 void QtUserInterface::StopNotice(std::string_view text) {
     message_boxes_.Show(MessageKind::kStop, FromCore(text));
+    RepaintAfterBox();
 }
 
 void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
     message_boxes_.Show(MessageKind::kNotice, framework::ResourceString(res::IDS_FILE_ERROR)
                                                   .arg(FromCore(base::ShownText(path)),
                                                        FromCore(files::ReasonForNotice(reason))));
+    RepaintAfterBox();
 }
 
 void QtUserInterface::BeginWaitCursor() {
@@ -89,16 +94,22 @@ void QtUserInterface::EndAllWaitCursors() {
     }
 }
 
-std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
-                                                     std::string_view filter,
+std::optional<std::string> QtUserInterface::OpenFile(files::FileToOpen which,
                                                      const std::string& directory) {
+    const bool restore = which == files::FileToOpen::kToRestore;
+    const int title = restore ? res::IDS_SELECT_FILE_TO_RESTORE
+                      : which == files::FileToOpen::kToEncrypt
+                          ? res::IDS_SELECT_FILE_TO_ENCRYPT
+                          : res::IDS_SELECT_FILE_TO_SIMPLE_ENCRYPT;
+    const int filter = restore ? res::IDS_FILTER_RESTORE : res::IDS_FILTER_ENCRYPT;
     // The dialog opens in the current directory, which the working directory becomes first,
     // as it always did; after OK the chosen file's directory is current.
     if (!directory.empty()) {
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
     }
-    const std::optional<QString> chosen =
-        framework::RunOpenFileDialog(&main_window_, FromCore(title), FromCore(filter));
+    const std::optional<QString> chosen = framework::RunOpenFileDialog(
+        &main_window_, framework::ResourceString(title), framework::ResourceString(filter));
+    RepaintAfterBox();
     if (!chosen) {
         return std::nullopt;
     }
@@ -108,12 +119,14 @@ std::optional<std::string> QtUserInterface::OpenFile(std::string_view title,
 files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogData& dialog) {
     dialogs::CEncryptDlg recipient(message_boxes_, &main_window_);
     // Shown, never used as a path: a name's control characters and stray bytes are escaped.
-    recipient.m_strFileName = FromCore(base::ShownText(dialog.m_strFileName));
-    recipient.m_strCode = FromCore(dialog.m_strCode);
-    if (recipient.DoModal() != res::IDOK) {
+    recipient.m_strFileName = FromCore(base::ShownText(dialog.file_name));
+    recipient.m_strCode = FromCore(dialog.code);
+    const int answer = recipient.DoModal();
+    RepaintAfterBox();
+    if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
-    dialog.m_strCode = ToCore(recipient.m_strCode);
+    dialog.code = ToCore(recipient.m_strCode);
     return files::DialogResult::kOk;
 }
 
@@ -124,14 +137,16 @@ files::DialogResult QtUserInterface::RunArchiveNameDialog(files::ArchiveNameDial
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));
     }
     dialogs::CArchiveNameDlg archive_name(message_boxes_, &main_window_);
-    if (archive_name.DoModal() != res::IDOK) {
+    const int answer = archive_name.DoModal();
+    RepaintAfterBox();
+    if (answer != res::IDOK) {
         return files::DialogResult::kCancel;
     }
-    dialog.m_strArchiveName = PathToCore(archive_name.m_strArchiveName);
+    dialog.archive_name = PathToCore(archive_name.m_strArchiveName);
     return files::DialogResult::kOk;
 }
 
-void QtUserInterface::Repaint() {
+void QtUserInterface::RepaintAfterBox() {
     main_window_.repaint();
 }
 

@@ -30,12 +30,11 @@ class QtUserInterface final : public files::UserInterface {
     void FileErrorNotice(std::string_view path, std::string_view reason) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
+    std::optional<std::string> OpenFile(files::FileToOpen which,
                                         const std::string& directory) override;
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override;
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
                                              const std::string& directory) override;
-    void Repaint() override;
     void RequestQuit() override;
 
     // Whether the running work asked for the program to end; cleared by taking it.
@@ -44,6 +43,11 @@ class QtUserInterface final : public files::UserInterface {
     void EndAllWaitCursors();
 
   private:
+    // Every message box and dialog is followed by a repaint of the main window before its
+    // answer goes back to the work, so that no trace of the box stays on the window while
+    // the work goes on.
+    void RepaintAfterBox();
+
     QWidget& main_window_;
     StatusBar*& status_bar_;
     framework::QtMessageBoxes message_boxes_;

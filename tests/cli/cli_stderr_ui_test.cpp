@@ -65,7 +65,7 @@ TEST(CliStderrUi, NeverOpensADialog) {
     files::ArchiveNameDialogData archive;
     EXPECT_EQ(ui.RunRecipientDialog(recipient), files::DialogResult::kCancel);
     EXPECT_EQ(ui.RunArchiveNameDialog(archive, "."), files::DialogResult::kCancel);
-    EXPECT_FALSE(ui.OpenFile("title", "filter", "."));
+    EXPECT_FALSE(ui.OpenFile(files::FileToOpen::kToEncrypt, "."));
     EXPECT_EQ(err.str(), "");
 }
 

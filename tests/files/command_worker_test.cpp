@@ -1,8 +1,6 @@
 // The commands run on a worker thread while a scripted person answers on another thread, as the
 // desktop program runs them: the window's thread never waits for a file.
 
-#include "files/command_worker.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include "commands_fixture.h"
 #include "files/messages.h"
 #include "files/ui_thread.h"
+#include "files/worker_thread.h"
 #include "support/test_ui_thread.h"
 
 namespace morvik::files {
@@ -76,7 +75,7 @@ class OnAWorker : public morvik::testing::CommandsTest {
         std::promise<void> finished;
         ASSERT_TRUE(worker_.Start(
             [&](const StopToken& stop) {
-                UiThreadForwarder forwarder(person_, ui_thread_);
+                UiThreadForwarder forwarder(person_, ui_thread_, &stop);
                 FileCommands({forwarder, archiver_, profile_, kOwner, &stop})
                     .Drop(mode_, options_, places_, paths);
             },
@@ -89,7 +88,7 @@ class OnAWorker : public morvik::testing::CommandsTest {
 
     ThreadCheckingUi person_;
     morvik::testing::TestUiThread ui_thread_;
-    CommandWorker worker_;
+    WorkerThread worker_;
 };
 
 TEST_F(OnAWorker, ARecipientDropAsksEveryQuestionOnTheUiThreadAndEndsAsOnIt) {
@@ -179,6 +178,86 @@ TEST_F(OnAWorker, AStopEndsTheBatchBeforeTheNextFileAndLeavesItsInputsAlone) {
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b", "c"}));
     EXPECT_EQ(person_.Shown().back(), "status: ");
     EXPECT_EQ(person_.wait_depth, 0);
+}
+
+// The UI thread seen through a window that notes when the first call reaches its queue.
+class NotingUiThread final : public UiThread {
+  public:
+    explicit NotingUiThread(UiThread& inner) : inner_(inner) {}
+    void Post(std::function<void()> call) override {
+        inner_.Post(std::move(call));
+        if (!noted_.exchange(true)) {
+            first_posted_.set_value();
+        }
+    }
+    bool IsCurrent() const override { return inner_.IsCurrent(); }
+    void WaitForFirstPost() { first_posted_.get_future().wait(); }
+
+  private:
+    UiThread& inner_;
+    std::atomic<bool> noted_{false};
+    std::promise<void> first_posted_;
+};
+
+// What the person would see of every waiting call, asked once a stop is under way.
+std::string AskEverything(UserInterface& ui) {
+    std::string answers;
+    answers += ui.Question("later") ? "yes " : "no ";
+    RecipientDialogData recipient{"a.txt", "Friend"};
+    answers += ui.RunRecipientDialog(recipient) == DialogResult::kOk ? "ok " : "cancel ";
+    ArchiveNameDialogData archive{"ALL.LZH"};
+    answers += ui.RunArchiveNameDialog(archive, "/") == DialogResult::kOk ? "ok " : "cancel ";
+    answers += ui.OpenFile(FileToOpen::kToEncrypt, "/") ? "file" : "none";
+    ui.Notice("notice");
+    ui.StopNotice("stop");
+    ui.FileErrorNotice("path", "reason");
+    return answers;
+}
+
+// A question waiting for the UI thread when the person stops is answered No without reaching
+// them, and so is every later question, dialog and notice: the work winds up without waiting.
+TEST_F(OnAWorker, AStopAnswersAPendingQuestionAndEveryLaterOneAsCancel) {
+    std::promise<void> release;
+    ui_thread_.Post([released = release.get_future().share()] { released.wait(); });
+    NotingUiThread noting(ui_thread_);
+    person_.questions = {true, true};
+    person_.recipients = {{DialogResult::kOk, "Friend"}};
+    person_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
+    person_.open_files = {"/a.txt"};
+    std::string answers;
+    ASSERT_TRUE(worker_.Start([&](const StopToken& stop) {
+        UiThreadForwarder forwarder(person_, noting, &stop);
+        answers = forwarder.Question("pending") ? "yes " : "no ";
+        answers += AskEverything(forwarder);
+    }));
+    noting.WaitForFirstPost();
+    worker_.RequestStop();
+    release.set_value();
+    worker_.Wait();
+    ui_thread_.Call([] {});
+    EXPECT_EQ(answers, "no no cancel cancel none");
+    EXPECT_EQ(person_.events, Strings{});
+}
+
+// The UI thread itself stops a worker that is waiting for it and then waits for the worker,
+// as the window does when it goes: the worker must not wait for the UI thread meanwhile.
+TEST_F(OnAWorker, TheUiThreadCanStopAndWaitForAWorkerThatAsksIt) {
+    person_.questions = {true};
+    NotingUiThread noting(ui_thread_);
+    bool yes = true;
+    // All on the UI thread, so that the question stays queued behind this very call.
+    ui_thread_.Call([&] {
+        ASSERT_TRUE(worker_.Start([&](const StopToken& stop) {
+            UiThreadForwarder forwarder(person_, noting, &stop);
+            yes = forwarder.Question("delete?");
+        }));
+        noting.WaitForFirstPost();
+        worker_.RequestStop();
+        worker_.Wait();
+    });
+    ui_thread_.Call([] {});
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(person_.events, Strings{});
 }
 
 // A person who stops while a large file streams: the step stops at its next progress report,

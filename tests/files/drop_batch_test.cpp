@@ -295,139 +295,6 @@ TEST_F(DropBatch, CancelInTheArchiveNameDialogEndsTheJob) {
     EXPECT_TRUE(archiver_.calls.empty());
 }
 
-// The window is repainted after every dialog and message box of a drop, before any further
-// work and before the drop ends (other boxes and the wait cursor may come in between).
-class RepaintAfterEveryBox;
-
-struct RepaintCase {
-    const char* name;
-    std::function<Strings(RepaintAfterEveryBox&)> set_up;  // gives the files to drop
-    friend void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class RepaintAfterEveryBox : public DropBatch, public ::testing::WithParamInterface<RepaintCase> {
-  public:
-    using DropBatch::archiver_;
-    using DropBatch::Cwd;
-    using DropBatch::Data;
-    using DropBatch::Files;
-    using DropBatch::kOwner;
-    using DropBatch::MakeEncrypted;
-    using DropBatch::Mode;
-    using DropBatch::options_;
-    using DropBatch::Other;
-    using DropBatch::profile_;
-    using DropBatch::ui_;
-};
-
-bool IsBox(const std::string& event) {
-    for (const char* kind :
-         {"notice: ", "question: ", "stop: ", "file error: ", "recipient: ", "archive name -> "}) {
-        if (event.starts_with(kind)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TEST_P(RepaintAfterEveryBox, BeforeTheWorkGoesOn) {
-    const Strings paths = GetParam().set_up(*this);
-    Drop(paths);
-    const Strings& events = ui_.events;
-    bool boxes_shown = false;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (IsBox(events[i])) {
-            boxes_shown = true;
-            std::size_t next = i + 1;
-            while (next < events.size() && (IsBox(events[next]) || events[next] == "wait off")) {
-                ++next;
-            }
-            EXPECT_TRUE(next < events.size() && events[next] == "repaint")
-                << events[i] << " is followed by "
-                << (next < events.size() ? events[next] : "the end of the drop");
-        }
-    }
-    EXPECT_TRUE(boxes_shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Drops, RepaintAfterEveryBox,
-    ::testing::Values(RepaintCase{"NoOwnerCode",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      EXPECT_TRUE(r.profile_.Write(settings::kOwnerCode, "").ok);
-                                      return r.Files({"a"});
-                                  }},
-                      RepaintCase{"NotARegularFile",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      std::filesystem::create_directory(r.Data("folder"));
-                                      Strings paths{r.Data("folder")};
-                                      paths.push_back(r.Files({"a"}).front());
-                                      return paths;
-                                  }},
-                      RepaintCase{"ArchiveEachAddsToAnExistingArchive",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      r.options_.lha_compress = true;
-                                      r.options_.lha_mode = LhaMode::kArchiveEach;
-                                      WriteFile(r.Cwd("a.LZH"), std::string("\0\0-lh0-", 7));
-                                      r.ui_.questions = {true};
-                                      return r.Files({"a"});
-                                  }},
-                      RepaintCase{"ArchiveEachNameTooLong",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      r.options_.lha_compress = true;
-                                      r.options_.lha_mode = LhaMode::kArchiveEach;
-                                      const std::string name(245, 'n');
-                                      WriteFile(r.Data(name), "x");
-                                      return Strings{r.Data(name), r.Files({"b"}).front()};
-                                  }},
-                      RepaintCase{"ArchiveEachPackingFails",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      r.options_.lha_compress = true;
-                                      r.options_.lha_mode = LhaMode::kArchiveEach;
-                                      r.archiver_.fail_add = true;
-                                      return r.Files({"a", "b"});
-                                  }},
-                      RepaintCase{"OneArchiveStoppedByAnArchive",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(true, false, false);
-                                      r.options_.lha_compress = true;
-                                      r.options_.lha_mode = LhaMode::kOneArchive;
-                                      r.ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
-                                      r.ui_.recipients = {{DialogResult::kOk, "Friend"}};
-                                      Strings paths = r.Files({"a"});
-                                      WriteFile(r.Data("c.lzh"), std::string("\0\0-lh5-", 7));
-                                      paths.push_back(r.Data("c.lzh"));
-                                      return paths;
-                                  }},
-                      RepaintCase{"OneArchiveForASimpleJob",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, true, false);
-                                      r.options_.lha_compress = true;
-                                      r.options_.lha_mode = LhaMode::kOneArchive;
-                                      r.options_.delete_original = DeleteRule::kAsk;
-                                      r.ui_.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
-                                      r.ui_.questions = {false};
-                                      return r.Files({"a"});
-                                  }},
-                      RepaintCase{"RestoreWithRefusalsAQuestionAndAFailedExtraction",
-                                  [](RepaintAfterEveryBox& r) {
-                                      r.Mode(false, false, true);
-                                      r.options_.lha_extract = true;
-                                      r.options_.delete_encrypted = DeleteRule::kAsk;
-                                      r.archiver_.fail_extract = true;
-                                      r.MakeEncrypted(r.Other("a.AN"), RepaintAfterEveryBox::kOwner,
-                                                      "A.LZH", std::string("\0\0-lh5-a", 8));
-                                      WriteFile(r.Other("plain.AN"), "no encrypted file");
-                                      r.ui_.questions = {false};
-                                      return Strings{r.Other("plain.AN"), r.Other("a.AN")};
-                                  }}),
-    [](const auto& test) { return std::string(test.param.name); });
-
 class RestoreDrop : public DropBatch {
   protected:
     RestoreDrop() { Mode(false, false, true); }
@@ -579,12 +446,13 @@ TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
 
 // The window fails right after the delete rule removed an original that went into an archive:
 // the archive then holds the only copy, and must stay however the command ends.
-class RepaintFailsUi : public morvik::testing::ScriptedUi {
+class WindowFailsUi : public morvik::testing::ScriptedUi {
   public:
     bool armed = false;
-    void Repaint() override {
-        ScriptedUi::Repaint();
-        if (armed && !events.empty()) {
+    void SetStatus(std::string_view text) override {
+        ScriptedUi::SetStatus(text);
+        if (armed) {
+            armed = false;
             throw std::runtime_error("the window is gone");
         }
     }
@@ -608,7 +476,7 @@ TEST_P(WindowFailsAfterTheDeleteRule, TheArchiveWithTheOnlyCopyStays) {
     options_.lha_mode = GetParam().mode;
     options_.delete_original = DeleteRule::kAsk;
     WriteFile(Data("a.txt"), "the only copy");
-    RepaintFailsUi person;
+    WindowFailsUi person;
     person.questions = {true};
     person.archive_names = {{DialogResult::kOk, "ALL.LZH"}};
     files::FileCommands({person, archiver_, profile_, kOwner})

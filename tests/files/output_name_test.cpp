@@ -31,11 +31,10 @@ TEST(MakeUniqueOutputName, TakesTheFirstFreeAngofileNameWithOneNotice) {
     std::string path = dir / "FOO.AN";
     MakeUniqueOutputName(path, ui);
     EXPECT_EQ(path, dir / "ANGOFILE.3");
-    ASSERT_EQ(ui.events.size(), 2u);
+    ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0], "notice: \"" + (dir / "FOO.AN") +
                                 "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
                                 (dir / "ANGOFILE.3") + "\"で\n作成されます。");
-    EXPECT_EQ(ui.events[1], "repaint");
 }
 
 TEST(MakeUniqueOutputName, ABareNameStaysBare) {

@@ -96,8 +96,8 @@ TEST(OptionLabelsTest, ChosenByTheCurrentCommandAndTheOptions) {
         state.m_nCurrentCommand = c.command;
         state.m_nDeleteOriginal = c.delete_original;
         state.m_nDeleteEncrypted = c.delete_encrypted;
-        state.m_bLhaCompress = c.compress;
-        state.m_bLhaExtract = c.extract;
+        state.m_nLhaCompress = c.compress;
+        state.m_nLhaExtract = c.extract;
         state.m_nLhaMode = c.mode;
         const OptionLabelTexts texts = OptionLabelsFor(state);
         EXPECT_EQ(texts.delete_label, c.delete_label) << c.name;

@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, OkInAnOptionDialogFillsTheLabelsEvenWithDragAndDropOff) {
         Trigger("ID_OPTION_COMPRESS");
         EXPECT_EQ(script.seen(), std::vector<std::string>{"CCompressOptionsDlg"});
     }
-    EXPECT_EQ(main.state().m_bLhaExtract, 1);
+    EXPECT_EQ(main.state().m_nLhaExtract, 1);
     EXPECT_EQ(Label(res::IDC_LHA_LABEL).toStdString(), "解凍:する");
     // Only the dialogs' Save buttons write the settings.
     EXPECT_EQ(Setting("DEFAULT", "DELANGOFILE"), "(missing)");

@@ -18,7 +18,7 @@ namespace morvik::testing {
 // and every call is recorded in `events` so that a test reads what was shown, in order:
 //   "status: T", "notice: T", "question: T -> yes|no", "stop: T", "file error: P | R",
 //   "wait on", "wait off", "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
-//   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "repaint", "quit".
+//   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "quit".
 // Progress reports are counted, not recorded.
 class ScriptedUi : public files::UserInterface {
   public:
@@ -43,16 +43,8 @@ class ScriptedUi : public files::UserInterface {
     bool quit_requested = false;
     int wait_depth = 0;
 
-    // The events without the repaints.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> shown;
-        for (const auto& event : events) {
-            if (event != "repaint") {
-                shown.push_back(event);
-            }
-        }
-        return shown;
-    }
+    // What was shown, in order.
+    std::vector<std::string> Shown() const { return events; }
 
     void SetStatus(std::string_view text) override { Record("status: ", text); }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override {
@@ -87,8 +79,13 @@ class ScriptedUi : public files::UserInterface {
     }
     // The file dialog opens in directory, which the desktop program makes current: recorded
     // as "cd: DIR" before "open: TITLE".
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view,
+    std::optional<std::string> OpenFile(files::FileToOpen which,
                                         const std::string& directory) override {
+        // The titles the desktop program's file dialog shows for each kind.
+        const std::string_view title =
+            which == files::FileToOpen::kToRestore   ? "復元するファイルの選択"
+            : which == files::FileToOpen::kToEncrypt ? "暗号化するファイルの選択"
+                                                     : "簡易暗号化するファイルの選択";
         Record("cd: ", directory);
         Record("open: ", title);
         if (open_files.empty()) {
@@ -101,16 +98,16 @@ class ScriptedUi : public files::UserInterface {
     }
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override {
         if (recipients.empty()) {
-            ADD_FAILURE() << "unscripted recipient dialog for " << dialog.m_strFileName;
+            ADD_FAILURE() << "unscripted recipient dialog for " << dialog.file_name;
             return files::DialogResult::kCancel;
         }
         const RecipientAnswer answer = recipients.front();
         recipients.pop_front();
-        const std::string shown_code = dialog.m_strCode;
+        const std::string shown_code = dialog.code;
         if (answer.typed_code) {
-            dialog.m_strCode = *answer.typed_code;
+            dialog.code = *answer.typed_code;
         }
-        events.push_back("recipient: " + dialog.m_strFileName + " | " + shown_code +
+        events.push_back("recipient: " + dialog.file_name + " | " + shown_code +
                          (answer.result == files::DialogResult::kOk ? " -> ok" : " -> cancel"));
         return answer.result;
     }
@@ -123,12 +120,11 @@ class ScriptedUi : public files::UserInterface {
         }
         const ArchiveNameAnswer answer = archive_names.front();
         archive_names.pop_front();
-        dialog.m_strArchiveName = answer.name;
+        dialog.archive_name = answer.name;
         events.push_back(std::string("archive name -> ") +
                          (answer.result == files::DialogResult::kOk ? "ok" : "cancel"));
         return answer.result;
     }
-    void Repaint() override { events.push_back("repaint"); }
     void RequestQuit() override {
         quit_requested = true;
         events.push_back("quit");

@@ -28,7 +28,11 @@ class TestUiThread final : public files::UiThread {
 
     std::thread::id id() const { return thread_.get_id(); }
 
-    void Call(const std::function<void()>& call) override {
+    bool IsCurrent() const override { return std::this_thread::get_id() == thread_.get_id(); }
+
+    // Runs call here and waits for it: a test reads the person's record only after the calls
+    // posted before it have run.
+    void Call(const std::function<void()>& call) {
         if (std::this_thread::get_id() == thread_.get_id()) {
             call();
             return;

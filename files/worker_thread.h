@@ -10,13 +10,13 @@ namespace morvik::files {
 
 // Runs one command at a time on a thread of its own, so that the window stays responsive while
 // a large file is written. A second command while one runs is refused, not queued.
-class CommandWorker {
+class WorkerThread {
   public:
-    CommandWorker() = default;
+    WorkerThread() = default;
     // Asks running work to stop and waits for it.
-    ~CommandWorker();
-    CommandWorker(const CommandWorker&) = delete;
-    CommandWorker& operator=(const CommandWorker&) = delete;
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
 
     // Starts work on the worker thread; false, with nothing started, while earlier work has not
     // been waited for. finished runs on the worker thread once work has returned (or thrown:

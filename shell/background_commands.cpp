@@ -1,11 +1,11 @@
-#include "shell/command_runner.h"
+#include "shell/background_commands.h"
 
 #include <QWidget>
 
 #include "files/command_options.h"
-#include "files/command_worker.h"
 #include "files/file_commands.h"
 #include "files/ui_thread.h"
+#include "files/worker_thread.h"
 #include "shell/file_browser_view.h"
 #include "shell/qt_ui_thread.h"
 #include "shell/qt_user_interface.h"
@@ -18,14 +18,14 @@ files::CommandOptions OptionsOf(const FrameState& state) {
     files::CommandOptions options;
     options.delete_original = files::DeleteRuleFromSetting(state.m_nDeleteOriginal);
     options.delete_encrypted = files::DeleteRuleFromSetting(state.m_nDeleteEncrypted);
-    options.lha_compress = state.m_bLhaCompress != 0;
-    options.lha_extract = state.m_bLhaExtract != 0;
+    options.lha_compress = state.m_nLhaCompress != 0;
+    options.lha_extract = state.m_nLhaExtract != 0;
     options.lha_mode = files::LhaModeFromSetting(state.m_nLhaMode);
     return options;
 }
 
 files::CommandPlaces PlacesOf(const FrameState& state) {
-    return files::CommandPlaces{state.m_szWorkDir, CurrentDirectory(state.m_szWorkDir)};
+    return files::CommandPlaces{state.m_strWorkDir, CurrentDirectory(state.m_strWorkDir)};
 }
 
 // What dropped files undergo: the first mode flag that is set, in the order the original
@@ -45,18 +45,21 @@ files::DropMode DropModeOf(const FrameState& state) {
 
 }  // namespace
 
-struct CommandRunner::Impl {
+struct BackgroundCommands::Impl {
     Impl(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& settings)
-        : ui(main_window, status_bar), forwarder(ui, ui_thread), profile(settings) {}
+        : ui(main_window, status_bar), profile(settings) {}
 
-    // Runs body on the worker with a session of its own; false while earlier work runs.
+    // Runs body on the worker with services of its own; false while earlier work runs.
     bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
-               CommandRunner& runner) {
+               BackgroundCommands& runner) {
         return worker.Start(
             [this, body = std::move(body),
              owner_code = std::move(owner_code)](const files::StopToken& stop) {
+                // A stop answers every question still to come, so that the GUI thread can
+                // stop the work and wait for it without waiting for itself.
+                files::UiThreadForwarder forwarder(ui, ui_thread, &stop);
                 files::FileCommands commands(
-                    files::CommandSession{forwarder, archiver, profile, owner_code, &stop});
+                    files::CommandServices{forwarder, archiver, profile, owner_code, &stop});
                 body(commands);
             },
             [this, &runner] {
@@ -75,27 +78,28 @@ struct CommandRunner::Impl {
 
     QtUserInterface ui;
     QtUiThread ui_thread;
-    files::UiThreadForwarder forwarder;
     files::LhaArchiverPort archiver;
     const settings::Profile& profile;
-    files::CommandWorker worker;
+    files::WorkerThread worker;
 };
 
-CommandRunner::CommandRunner(QWidget& main_window, StatusBar*& status_bar,
-                             const settings::Profile& profile)
+BackgroundCommands::BackgroundCommands(QWidget& main_window, StatusBar*& status_bar,
+                                       const settings::Profile& profile)
     : impl_(std::make_unique<Impl>(main_window, status_bar, profile)) {}
 
-CommandRunner::~CommandRunner() {
+// Joining here is safe: after the stop the work asks the GUI thread nothing more, and no
+// question can be before the person, since the GUI thread is here rather than in its dialog.
+BackgroundCommands::~BackgroundCommands() {
     finished = nullptr;
     impl_->worker.RequestStop();
     impl_->worker.Wait();
 }
 
-bool CommandRunner::busy() const {
+bool BackgroundCommands::busy() const {
     return impl_->worker.busy();
 }
 
-bool CommandRunner::StartCommand(const FrameState& state, int command) {
+bool BackgroundCommands::StartCommand(const FrameState& state, int command) {
     const files::CommandOptions options = OptionsOf(state);
     const files::CommandPlaces places = PlacesOf(state);
     return impl_->Start(
@@ -117,7 +121,7 @@ bool CommandRunner::StartCommand(const FrameState& state, int command) {
         state.m_strOwnerCode, *this);
 }
 
-bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> paths) {
+bool BackgroundCommands::StartDrop(const FrameState& state, std::vector<std::string> paths) {
     const files::DropMode mode = DropModeOf(state);
     if (mode == files::DropMode::kNone) {
         return false;
@@ -131,7 +135,7 @@ bool CommandRunner::StartDrop(const FrameState& state, std::vector<std::string> 
         state.m_strOwnerCode, *this);
 }
 
-void CommandRunner::RequestStop() {
+void BackgroundCommands::RequestStop() {
     impl_->worker.RequestStop();
 }
 

@@ -1,14 +1,14 @@
-#include "files/command_worker.h"
+#include "files/worker_thread.h"
 
 namespace morvik::files {
 
-CommandWorker::~CommandWorker() {
+WorkerThread::~WorkerThread() {
     RequestStop();
     Wait();
 }
 
-bool CommandWorker::Start(std::function<void(const StopToken& stop)> work,
-                          std::function<void()> finished) {
+bool WorkerThread::Start(std::function<void(const StopToken& stop)> work,
+                         std::function<void()> finished) {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true)) {
         return false;
@@ -30,7 +30,7 @@ bool CommandWorker::Start(std::function<void(const StopToken& stop)> work,
     return true;
 }
 
-void CommandWorker::Wait() {
+void WorkerThread::Wait() {
     if (thread_.joinable()) {
         thread_.join();
     }

@@ -16,14 +16,15 @@ class StatusBar;
 
 // Runs the file commands and drops off the GUI thread, one at a time, talking to the person
 // through the main window. Everything here is called on the GUI thread.
-class CommandRunner {
+class BackgroundCommands {
   public:
     // What the person's windows are: the main window (parent of every dialog and message box)
     // and its status bar.
-    CommandRunner(QWidget& main_window, StatusBar*& status_bar, const settings::Profile& profile);
-    ~CommandRunner();
-    CommandRunner(const CommandRunner&) = delete;
-    CommandRunner& operator=(const CommandRunner&) = delete;
+    BackgroundCommands(QWidget& main_window, StatusBar*& status_bar,
+                       const settings::Profile& profile);
+    ~BackgroundCommands();
+    BackgroundCommands(const BackgroundCommands&) = delete;
+    BackgroundCommands& operator=(const BackgroundCommands&) = delete;
 
     // Whether a command or a drop is running.
     bool busy() const;

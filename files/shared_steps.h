@@ -21,53 +21,15 @@ enum class ItemOutcome {
     kStop,     // the batch goes no further (a write failed, the person cancelled)
 };
 
-// Every call a command makes to the person goes through this, so that a stop asked for while
-// data streams (the step reports progress) ends the command at once.
-class StoppableUi final : public UserInterface {
+class SharedSteps {
   public:
-    StoppableUi(UserInterface& ui, const StopToken* stop) : ui_(ui), stop_(stop) {}
-
-    void SetStatus(std::string_view text) override { ui_.SetStatus(text); }
-    void ShowProgress(std::uint64_t done, std::uint64_t total) override {
-        ThrowIfStopped(stop_);
-        ui_.ShowProgress(done, total);
-    }
-    void Notice(std::string_view text) override { ui_.Notice(text); }
-    bool Question(std::string_view text) override { return ui_.Question(text); }
-    void StopNotice(std::string_view text) override { ui_.StopNotice(text); }
-    void FileErrorNotice(std::string_view path, std::string_view reason) override {
-        ui_.FileErrorNotice(path, reason);
-    }
-    void BeginWaitCursor() override { ui_.BeginWaitCursor(); }
-    void EndWaitCursor() override { ui_.EndWaitCursor(); }
-    std::optional<std::string> OpenFile(std::string_view title, std::string_view filter,
-                                        const std::string& directory) override {
-        return ui_.OpenFile(title, filter, directory);
-    }
-    DialogResult RunRecipientDialog(RecipientDialogData& dialog) override {
-        return ui_.RunRecipientDialog(dialog);
-    }
-    DialogResult RunArchiveNameDialog(ArchiveNameDialogData& dialog,
-                                      const std::string& directory) override {
-        return ui_.RunArchiveNameDialog(dialog, directory);
-    }
-    void Repaint() override { ui_.Repaint(); }
-    void RequestQuit() override { ui_.RequestQuit(); }
-
-  private:
-    UserInterface& ui_;
-    const StopToken* stop_;
-};
-
-class CommandRun {
-  public:
-    explicit CommandRun(const CommandSession& session)
-        : ui(session.ui, session.stop),
-          archiver(session.archiver),
-          profile(session.profile),
-          owner_code(session.owner_code),
-          stop(session.stop),
-          buffer_size(session.buffer_size),
+    explicit SharedSteps(const CommandServices& services)
+        : ui(services.ui),
+          archiver(services.archiver),
+          profile(services.profile),
+          owner_code(services.owner_code),
+          stop(services.stop),
+          buffer_size(services.buffer_size),
           wait(ui) {
         // Each run cleans the directories it writes into of what killed runs left there.
         base::ForgetCleanedDirectories();
@@ -102,7 +64,9 @@ class CommandRun {
                             const std::string& output_dir, const std::string& output_name,
                             const std::string& code, std::string* output_path = nullptr);
 
-    StoppableUi ui;
+    // A stop is seen by the streams of the steps and the archiver (through their progress
+    // reports), between items, and by the person's side, which stops waiting for answers.
+    UserInterface& ui;
     ArchiverPort& archiver;
     const settings::Profile& profile;
     const std::string& owner_code;
@@ -114,6 +78,6 @@ class CommandRun {
 // Runs a command's body: a failure it does not handle ends it with one message, and a stop ends
 // it quietly. The body's objects (its wait cursor, its temporary archive) are gone by then.
 // false when the body did not return normally.
-bool RunGuarded(UserInterface& ui, const std::function<void()>& body);
+bool RunReportingFailures(UserInterface& ui, const std::function<void()>& body);
 
 }  // namespace morvik::files

@@ -1,4 +1,4 @@
-#include "files/command_run.h"
+#include "files/shared_steps.h"
 
 #include <new>
 
@@ -27,7 +27,7 @@ void Report(const std::function<void()>& report) {
 
 }  // namespace
 
-bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
+bool RunReportingFailures(UserInterface& ui, const std::function<void()>& body) {
     try {
         body();
         return true;
@@ -45,19 +45,19 @@ bool RunGuarded(UserInterface& ui, const std::function<void()>& body) {
     return false;
 }
 
-bool CommandRun::AskRecipientCode(RecipientDialogData& dialog) {
+bool SharedSteps::AskRecipientCode(RecipientDialogData& dialog) {
     for (;;) {
         if (ui.RunRecipientDialog(dialog) != DialogResult::kOk) {
             return false;
         }
-        if (IsUsableCode(dialog.m_strCode)) {
+        if (IsUsableCode(dialog.code)) {
             return true;
         }
-        ui.Notice(FormatMessage(kUnusableCode, {dialog.m_strCode}));
+        ui.Notice(FormatMessage(kUnusableCode, {dialog.code}));
     }
 }
 
-std::string CommandRun::OwnerCodeFromSettings() {
+std::string SharedSteps::OwnerCodeFromSettings() {
     const std::string code = profile.Get(settings::kOwnerCode);
     if (code.empty()) {
         ui.Notice(kNoOwnerCode);
@@ -68,8 +68,8 @@ std::string CommandRun::OwnerCodeFromSettings() {
     return code;
 }
 
-bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
-                                 const std::string& just_written, TempArchive* holder) {
+bool SharedSteps::ApplyDeleteRule(DeleteRule rule, const std::string& path,
+                                  const std::string& just_written, TempArchive* holder) {
     bool remove = rule == DeleteRule::kDelete;
     if (rule == DeleteRule::kAsk) {
         remove = ui.Question(FormatMessage(kDeleteQuestion, {path}));
@@ -83,16 +83,15 @@ bool CommandRun::ApplyDeleteRule(DeleteRule rule, const std::string& path,
         }
         RemoveFile(path);
     }
-    if (rule == DeleteRule::kAsk) {
-        ui.Repaint();
-    }
     return remove;
 }
 
-bool CommandRun::AddToArchive(const std::string& archive, const std::string& file) {
-    const archiver::ArchiveResult result = archiver.Add(
-        archive, file,
-        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+bool SharedSteps::AddToArchive(const std::string& archive, const std::string& file) {
+    const archiver::ArchiveResult result =
+        archiver.Add(archive, file, [this](std::uint64_t done, std::uint64_t total) {
+            CheckStop();
+            ui.ShowProgress(done, total);
+        });
     if (!result.ok()) {
         CheckStop();  // the archiver gave up because the person stopped: no message for that
         ui.Notice(FormatMessage(kCompressionCancelled, {file}) + "\n" + result.reason);
@@ -101,11 +100,13 @@ bool CommandRun::AddToArchive(const std::string& archive, const std::string& fil
     return true;
 }
 
-bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
+bool SharedSteps::ExtractRestored(const RestoreStepResult& restored, const std::string& directory) {
     ui.SetStatus(FormatMessage(kExtracting, {restored.output_path}));
     const archiver::ArchiveResult result = archiver.ExtractAndRemove(
-        restored.output_file, directory,
-        [this](std::uint64_t done, std::uint64_t total) { ui.ShowProgress(done, total); });
+        restored.output_file, directory, [this](std::uint64_t done, std::uint64_t total) {
+            CheckStop();
+            ui.ShowProgress(done, total);
+        });
     if (!result.ok()) {
         CheckStop();
         ui.StopNotice(FormatMessage(kExtractionFailed, {restored.output_path}) +
@@ -115,18 +116,20 @@ bool CommandRun::ExtractRestored(const RestoreStepResult& restored, const std::s
     return true;
 }
 
-ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::string& shown,
-                                    const std::string& output_dir, const std::string& output_name,
-                                    const std::string& code, std::string* output_path) {
+ItemOutcome SharedSteps::EncryptItem(const std::string& item_file, const std::string& shown,
+                                     const std::string& output_dir, const std::string& output_name,
+                                     const std::string& code, std::string* output_path) {
     CheckStop();
     if (IsEncryptedFile(item_file)) {
         ui.Notice(FormatMessage(kEncryptionCancelled, {shown}));
-        ui.Repaint();
         return ItemOutcome::kRefused;
     }
-    const EncryptionStepArgs args{
-        item_file, JoinPath(output_dir, keys::ReplaceExtension(output_name, "AN")), code,
-        keys::GetFileTitlePart(shown), FormatMessage(kProcessing, {shown})};
+    const EncryptionStepArgs args{item_file,
+                                  JoinPath(output_dir, keys::ReplaceExtension(output_name, "AN")),
+                                  code,
+                                  keys::GetFileTitlePart(shown),
+                                  FormatMessage(kProcessing, {shown}),
+                                  stop};
     const EncryptionStepResult result = RunEncryptionStep(args, ui, wait, buffer_size);
     switch (result.outcome) {
         case StepOutcome::kDone:
@@ -135,7 +138,6 @@ ItemOutcome CommandRun::EncryptItem(const std::string& item_file, const std::str
             }
             return ItemOutcome::kDone;
         case StepOutcome::kRefused:
-            ui.Repaint();  // after the step's notice
             return ItemOutcome::kRefused;
         case StepOutcome::kWriteFailed:
             break;
