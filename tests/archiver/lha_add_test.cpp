@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "base/temp_owner.h"
 #include "support/fault_injection.h"
 #include "support/file_size_limit.h"
+#include "support/one_processor.h"
 
 namespace morvik::archiver {
 namespace {
@@ -451,16 +451,7 @@ TEST(LhaAdd, PackingAheadFollowsTheAffinityMask) {
     }
     std::size_t before = 0, pinned_ahead = 0;
     std::thread pinned([&] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        ASSERT_EQ(::sched_getaffinity(0, sizeof one, &one), 0);
-        int first = 0;
-        while (!CPU_ISSET(first, &one)) {
-            ++first;
-        }
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_TRUE(morvik::testing::PinToOneProcessor());
         before = ThreadsOfThisProcess();
         const AddAhead ahead(paths);
         pinned_ahead = ThreadsOfThisProcess();

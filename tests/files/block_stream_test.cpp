@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include "files/block_schedule.h"
 #include "files/file_error.h"
 #include "keys/block_transform.h"
+#include "support/one_processor.h"
 #include "support/random_bytes.h"
 #include "support/temp_dir.h"
 
@@ -309,16 +309,7 @@ TEST_F(BlockStream, OnOneProcessorALargeOutputIsReservedInOneStep) {
     struct stat st {};
     bool stopped = false;
     std::thread pinned([&] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        ASSERT_EQ(::sched_getaffinity(0, sizeof one, &one), 0);
-        int first = 0;
-        while (!CPU_ISSET(first, &one)) {
-            ++first;
-        }
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_TRUE(morvik::testing::PinToOneProcessor());
         const base::UniqueFd in = OpenInput(input_);
         const base::UniqueFd out = CreateOutput();
         try {
