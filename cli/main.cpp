@@ -11,11 +11,13 @@
 int main(int argc, char** argv) {
     morvik::cli::BlockStopSignals();
     morvik::files::InstallSigbusHandler();
-    static morvik::files::StopToken stop;
-    morvik::cli::HandleStopSignals(&stop);
+    // The signal thread may ask for a stop while the program is already exiting, after static
+    // objects are destroyed: the token is never destroyed.
+    static auto* const stop = new morvik::files::StopToken;
+    morvik::cli::HandleStopSignals(stop);
     morvik::cli::RemoveStalePrivateTempDirs();
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> args(argv + 1, argv + argc);
     return morvik::cli::ExitStatus(
-        morvik::cli::RunVembraCli(args, std::cin, std::cout, std::cerr, &stop));
+        morvik::cli::RunVembraCli(args, std::cin, std::cout, std::cerr, stop));
 }
