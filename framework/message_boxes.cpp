@@ -116,7 +116,12 @@ void CentreOnScreen(QWidget& window) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QSize frame = window.frameGeometry().size();
+    QSize frame = window.frameGeometry().size();
+    if (frame.width() < window.width() || frame.height() < window.height()) {
+        // A frame the window manager is still laying out can be smaller than the window
+        // itself: the window alone is the better measure then.
+        frame = window.size();
+    }
     window.move(area.x() + (area.width() - frame.width()) / 2,
                 area.y() + (area.height() - frame.height()) / 2);
 }

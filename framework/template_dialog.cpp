@@ -31,6 +31,14 @@ QMargins FrameOf(const QWidget& window) {
                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
 
+// Between reparenting a window into its frame and laying that frame out, a window manager
+// can leave the frame smaller than the window (Qt then reads margins that are negative on the
+// right and bottom). Such a frame is no frame to centre by or to remember.
+bool IsWholeFrame(const QMargins& frame) {
+    return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+           frame.bottom() >= 0;
+}
+
 const res::DialogTemplate& TemplateOrDie(int id) {
     const res::DialogTemplate* found = res::FindDialogTemplate(id);
     Q_ASSERT_X(found != nullptr, "TemplateDialog", "no such dialog template");
@@ -83,6 +91,8 @@ void TemplateDialog::Open() {
         return;
     }
     if (!centred_) {
+        // A dialog placed at its template position this time is not centred again once framed.
+        recentre_when_framed_ = false;
         PlaceBeforeShow();
     }
     FollowOwnerStacking(*this);
@@ -165,40 +175,41 @@ QScreen* TemplateDialog::HomeScreen() const {
     return screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
 }
 
+QMargins TemplateDialog::WindowFrame() const {
+    const QWindow* handle = windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
 QMargins TemplateDialog::ExpectedFrame() {
-    estimated_frame_ = false;
-    if (isVisible()) {
-        return FrameOf(*this);
-    }
     // Some platforms know the frame as soon as the window exists. Under X11 the window manager
-    // frames the dialog only when it is shown; its frame will match that of the program's
-    // other framed windows: the owner's, any shown one, or the last one framed.
+    // frames the dialog only once it is shown, and lays the frame out a moment after; until
+    // then its frame will match that of the program's other framed windows: the owner's, any
+    // shown one, or the last one framed.
     winId();
-    if (const QWindow* handle = windowHandle(); handle != nullptr) {
-        if (const QMargins known = handle->frameMargins(); !known.isNull()) {
-            return known;
-        }
+    if (const QMargins known = WindowFrame(); IsWholeFrame(known)) {
+        return known;
     }
-    estimated_frame_ = true;
-    QMargins margins;
     if (const QWidget* owner = parentWidget(); owner != nullptr && owner->window()->isVisible()) {
-        margins = FrameOf(*owner->window());
+        if (const QMargins owners = FrameOf(*owner->window()); IsWholeFrame(owners)) {
+            return owners;
+        }
     }
     for (const QWidget* top : QApplication::topLevelWidgets()) {
-        if (!margins.isNull()) {
-            break;
-        }
         if (top != this && top->isVisible() && top->isWindow()) {
-            margins = FrameOf(*top);
+            if (const QMargins tops = FrameOf(*top); IsWholeFrame(tops)) {
+                return tops;
+            }
         }
     }
-    return margins.isNull() ? g_last_frame : margins;
+    return g_last_frame;
 }
 
 void TemplateDialog::MoveFrameTo(QPoint frame_top_left, const QMargins& frame) {
-    // Until the window manager has framed the dialog, a move places its client area; the
-    // frame will then grow around it.
-    move(estimated_frame_ ? frame_top_left + QPoint(frame.left(), frame.top()) : frame_top_left);
+    // The client area goes inside the given frame. Qt's move() adds the frame it last heard
+    // of, which is none before the window manager framed the dialog and may be a half-built
+    // one just after, so the client area is placed by the difference instead.
+    const QPoint client_top_left = frame_top_left + QPoint(frame.left(), frame.top());
+    move(pos() + (client_top_left - geometry().topLeft()));
 }
 
 void TemplateDialog::PlaceBeforeShow() {
@@ -243,10 +254,10 @@ void TemplateDialog::CenterOnDesktop() {
     MoveFrameTo(QPoint(desktop.x() + desktop.width() / 2 - frame.width() / 2,
                        desktop.y() + desktop.height() / 2 - frame.height() / 2),
                 margins);
+    centred_for_ = margins;
     if (!isVisible()) {
         // Placed before it is shown, so that it appears where it stays.
         centred_ = true;
-        expected_frame_ = frame;
         recentre_when_framed_ = true;
     }
     update();
@@ -255,8 +266,9 @@ void TemplateDialog::CenterOnDesktop() {
 bool TemplateDialog::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     // The window manager may frame the dialog differently from the estimate (the first window
-    // of a run has nothing to estimate from); once its frame is known, the dialog is centred
-    // again, once, unless the person has already acted on it.
+    // of a run has nothing to estimate from), and it builds the frame in steps, in an order
+    // that races with the program's events. Whenever a whole frame differs from the one the
+    // dialog was centred for, it is centred again, until the person acts on it.
     if (recentre_when_framed_ && isVisible()) {
         switch (event->type()) {
             case QEvent::KeyPress:
@@ -265,12 +277,10 @@ bool TemplateDialog::event(QEvent* event) {
                 recentre_when_framed_ = false;
                 break;
             default:
-                if (const QSize frame = frameGeometry().size(); frame != size()) {
-                    recentre_when_framed_ = false;
-                    RememberWindowFrame(*this);
-                    if (frame != expected_frame_) {
-                        CenterOnDesktop();
-                    }
+                if (const QMargins frame = WindowFrame();
+                    IsWholeFrame(frame) && frame != centred_for_) {
+                    g_last_frame = frame;
+                    CenterOnDesktop();
                 }
                 break;
         }
@@ -280,7 +290,7 @@ bool TemplateDialog::event(QEvent* event) {
 
 void RememberWindowFrame(const QWidget& window) {
     if (window.isVisible()) {
-        if (const QMargins frame = FrameOf(window); !frame.isNull()) {
+        if (const QMargins frame = FrameOf(window); IsWholeFrame(frame)) {
             g_last_frame = frame;
         }
     }

@@ -55,6 +55,8 @@ class TemplateDialog : public QDialog {
 
   protected:
     bool event(QEvent* event) override;
+    // The margins of the frame the window system gives the dialog; none before it is framed.
+    virtual QMargins WindowFrame() const;
 
     // Answers true when the focus should go to the first tab stop.
     virtual bool OnInitDialog();
@@ -90,8 +92,8 @@ class TemplateDialog : public QDialog {
     int result_code_ = 0;
     bool centred_ = false;
     bool recentre_when_framed_ = false;
-    bool estimated_frame_ = false;
-    QSize expected_frame_;
+    // The frame the dialog was last centred for.
+    QMargins centred_for_;
     MessageBoxes& message_boxes_;
     ControlSet controls_;
 };

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "files/messages.h"
@@ -283,6 +284,71 @@ TEST(TemplateDialog, EscapeAndTheCloseButtonCancel) {
     by_button.Open();
     by_button.ItemAs<QPushButton>(res::IDCANCEL)->click();
     EXPECT_EQ(by_button.result_code(), res::IDCANCEL);
+}
+
+// A dialog that centres itself, with the frame the window manager reports given by the test.
+class ScriptedFrameDialog final : public TemplateDialog {
+  public:
+    explicit ScriptedFrameDialog(MessageBoxes& boxes) : TemplateDialog(res::IDD_ENCRYPT, boxes) {}
+    QMargins frame;
+
+  protected:
+    bool OnInitDialog() override {
+        TemplateDialog::OnInitDialog();
+        CenterOnDesktop();
+        return true;
+    }
+    QMargins WindowFrame() const override { return frame; }
+};
+
+TEST(TemplateDialog, EndsCentredForTheFinalFrameWhateverFramesComeBefore) {
+    const QMargins final_frame(4, 23, 4, 4);
+    struct Case {
+        const char* what;
+        std::vector<QMargins> frames;  // as the window manager reports them, one per event
+    };
+    // Until its frame is laid out, the frame a window manager reparented the window into can
+    // be 1x1 at the window's corner, or of full size with the window not yet moved inside it.
+    ScriptedMessageBoxes boxes;
+    const QSize size = ScriptedFrameDialog(boxes).size();
+    const QMargins one_pixel(0, 0, 1 - size.width(), 1 - size.height());
+    const QMargins at_corner(0, 0, 8, 27);
+    const Case cases[] = {
+        {"framed at once", {final_frame}},
+        {"a 1x1 frame first", {one_pixel, final_frame}},
+        {"the window at the frame's corner first", {at_corner, final_frame}},
+        {"both steps first", {one_pixel, at_corner, final_frame}},
+        {"a 1x1 frame after the final one", {final_frame, one_pixel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFrameDialog dialog(boxes);
+        dialog.Open();
+        for (const QMargins& frame : c.frames) {
+            dialog.frame = frame;
+            QEvent update(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(&dialog, &update);
+        }
+        const QRect screen = dialog.screen()->geometry();
+        const QSize outer = dialog.size().grownBy(final_frame);
+        EXPECT_EQ(dialog.geometry().x(),
+                  screen.x() + screen.width() / 2 - outer.width() / 2 + final_frame.left());
+        EXPECT_EQ(dialog.geometry().y(),
+                  screen.y() + screen.height() / 2 - outer.height() / 2 + final_frame.top());
+    }
+}
+
+TEST(TemplateDialog, StaysWhereThePersonFoundItOnceTheyAct) {
+    ScriptedMessageBoxes boxes;
+    ScriptedFrameDialog dialog(boxes);
+    dialog.Open();
+    const QPoint shown_at = dialog.pos();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(&dialog, &press);
+    dialog.frame = QMargins(4, 23, 4, 4);
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&dialog, &update);
+    EXPECT_EQ(dialog.pos(), shown_at);
 }
 
 TEST(TemplateDialog, HasTheTemplatesCaptionSizeAndColours) {
