@@ -22,8 +22,10 @@ ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel 
 # Races, with clang's ThreadSanitizer. Without the desktop program: Qt is not built for the
 # sanitizer, and its uninstrumented atomics read as races in every Qt program. A report fails
 # the test whose process made it (exit status 66), vembra-cli's too. SIGBUS is left to the
-# programs, whose mapped reads turn it into an error.
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:handle_sigbus=0
+# programs, whose mapped reads turn it into an error. The sanitizer's default second of sleep
+# at exit is left out: the crash tests signal runs at random moments of their measured length,
+# and a run that spends most of it asleep after its work would rarely be interrupted at all.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:handle_sigbus=0:atexit_sleep_ms=0
 scripts/build.sh build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORVIK_SANITIZE=thread -DMORVIK_BUILD_TESTS=ON -DMORVIK_BUILD_GUI=OFF -DMORVIK_BUILD_BENCH=OFF
 ctest --test-dir build-tsan --output-on-failure --no-tests=error --parallel "$jobs" -LE long
