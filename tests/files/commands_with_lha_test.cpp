@@ -46,6 +46,18 @@ TEST_F(CommandsWithLha, ACompressedFileComesBackWhenRestoredWithExtraction) {
     ExpectCleanEnd();
 }
 
+// A batch of adds into one archive reads the archive once: the port keeps what the last
+// add found of it for the next.
+TEST_F(CommandsWithLha, ThePortRemembersTheArchiveItExtendedLast) {
+    WriteFile(Data("one.txt"), "one");
+    WriteFile(Data("two.txt"), "two");
+    EXPECT_FALSE(lha_.layouts().Remembers());
+    ASSERT_TRUE(lha_.Add(Work("a.lzh"), Data("one.txt"), {}).ok());
+    ASSERT_TRUE(lha_.Add(Work("a.lzh"), Data("two.txt"), {}).ok());  // extended in place
+    EXPECT_TRUE(lha_.layouts().Remembers());
+    EXPECT_FALSE(LhaArchiverPort().layouts().Remembers());  // each port its own
+}
+
 // A restored a.LZH holding a member a.LZH, with the delete rule on: once the encrypted file
 // is deleted, the archive or the member is the only copy, and the name must keep one of them
 // whatever fails. Run by the test below in a child process whose system calls fail.
