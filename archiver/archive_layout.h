@@ -30,8 +30,4 @@ struct ArchiveLayout {
 // not an LHA archive or is damaged.
 ArchiveLayout ReadArchiveLayout(int fd, std::uint64_t file_size, const std::string& path);
 
-// Whether the adds (lha_add.cpp) remember the layout of the archive they added to last, to be
-// trusted by the next add to it: what tests look at after a failure.
-bool RemembersALayout();
-
 }  // namespace morvik::archiver

@@ -6,8 +6,7 @@
 // into a temporary, which is flushed to disk and renamed over the old archive.
 //
 // The layout that the last add found or left (where the end is, which names are there) is
-// kept with the archive's identity, so that a batch of adds to one archive costs each add
-// what its own member costs, not a walk over every member before it.
+// kept with the archive's identity in the caller's LayoutMemory (layout_memory.h).
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "archiver/archive_error.h"
 #include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
+#include "archiver/layout_memory.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_header_writer.h"
 #include "archiver/member_name.h"
@@ -172,64 +171,6 @@ std::uint64_t CopyOtherMembers(const OldArchive& old, std::span<const std::uint8
     return written;
 }
 
-// What tells one state of an archive file from another: any write through any descriptor
-// changes the size or the change time.
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::int64_t mtime_s = 0, mtime_ns = 0;  // seconds and nanoseconds
-    std::int64_t ctime_s = 0, ctime_ns = 0;
-
-    explicit FileIdentity(const struct stat& st)
-        : dev(st.st_dev),
-          ino(st.st_ino),
-          size(st.st_size),
-          mtime_s(st.st_mtim.tv_sec),
-          mtime_ns(st.st_mtim.tv_nsec),
-          ctime_s(st.st_ctim.tv_sec),
-          ctime_ns(st.st_ctim.tv_nsec) {}
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// The layout of the archive added to last, as this process left it. An add takes it out
-// while it works and gives it back on success, so a failure or another program's change
-// leaves nothing stale behind.
-class LayoutMemory {
-  public:
-    std::optional<ArchiveLayout> Take(const FileIdentity& id) {
-        std::lock_guard lock(mutex_);
-        std::optional<ArchiveLayout> found;
-        if (known_ && known_->first == id) {
-            found = std::move(known_->second);
-        }
-        known_.reset();
-        return found;
-    }
-    void Keep(const FileIdentity& id, ArchiveLayout&& layout) {
-        std::lock_guard lock(mutex_);
-        known_.emplace(id, std::move(layout));
-    }
-    void Forget() {
-        std::lock_guard lock(mutex_);
-        known_.reset();
-    }
-    bool Remembers() {
-        std::lock_guard lock(mutex_);
-        return known_.has_value();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::optional<std::pair<FileIdentity, ArchiveLayout>> known_;
-};
-
-LayoutMemory& Memory() {
-    static LayoutMemory memory;
-    return memory;
-}
-
 // A second look before a remembered layout is trusted, in case another program rewrote the
 // archive within one tick of the file system's clock: the last member's header must still be
 // there, byte for byte, followed by the end marker or the end of the file.
@@ -366,7 +307,8 @@ void RewriteArchive(const std::string& archive_path, const OldArchive& old, cons
 }
 
 void AppendInPlace(const std::string& archive_path, const OldArchive& old, ArchiveLayout layout,
-                   const Source& source, const std::string& file_path, const Progress& progress) {
+                   const Source& source, const std::string& file_path, const Progress& progress,
+                   LayoutMemory* layouts) {
     const std::uint64_t at = layout.append_at;
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(layout.file_size - at));
     if (!tail.empty() && base::PreadFully(old.fd.get(), tail.data(), tail.size(), at) !=
@@ -395,11 +337,13 @@ void AppendInPlace(const std::string& archive_path, const OldArchive& old, Archi
     layout.file_size = layout.append_at + 1;
     ++layout.members;
     layout.replaceable_names.emplace(source.name.begin(), source.name.end());
-    Memory().Keep(FileIdentity(now), std::move(layout));
+    if (layouts != nullptr) {
+        layouts->Keep(FileIdentity(now), std::move(layout));
+    }
 }
 
 void Add(const std::string& archive_path, const std::string& file_path, const Progress& progress,
-         AddAhead* ahead) {
+         AddAhead* ahead, LayoutMemory* layouts) {
     if (keys::GetFileTitlePart(archive_path).empty()) {
         Fail(ArchiveStatus::kBadInput, archive_path, "this is not a file name");
     }
@@ -448,7 +392,10 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
              "the archive was replaced while it was being opened");
     }
 
-    std::optional<ArchiveLayout> layout = Memory().Take(FileIdentity(old.st));
+    std::optional<ArchiveLayout> layout;
+    if (layouts != nullptr) {
+        layout = layouts->Take(FileIdentity(old.st));
+    }
     if (layout && !LayoutStillHolds(old.fd.get(), *layout)) {
         layout.reset();
     }
@@ -461,23 +408,21 @@ void Add(const std::string& archive_path, const std::string& file_path, const Pr
         RewriteArchive(archive_path, old, source, file_path, progress);
         return;
     }
-    AppendInPlace(archive_path, old, std::move(*layout), source, file_path, progress);
+    AppendInPlace(archive_path, old, std::move(*layout), source, file_path, progress, layouts);
     if (!old.fd.Close()) {
         // A late write error: what the file holds is not what the layout says.
         const int error = errno;
-        Memory().Forget();
+        if (layouts != nullptr) {
+            layouts->Forget();
+        }
         FailErrno(ArchiveStatus::kWriteFailed, archive_path, "cannot write the archive", error);
     }
 }
 
 }  // namespace
 
-bool RemembersALayout() {
-    return Memory().Remembers();
-}
-
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
-                      const Progress& progress, AddAhead* ahead) {
+                      const Progress& progress, AddAhead* ahead, LayoutMemory* layouts) {
     // An exception from progress is how the caller stops the add: once the archive is back
     // as it was, it goes on to the caller.
     bool stopped = false;
@@ -493,7 +438,7 @@ ArchiveResult AddFile(const std::string& archive_path, const std::string& file_p
         };
     }
     try {
-        Add(archive_path, file_path, watched, ahead);
+        Add(archive_path, file_path, watched, ahead, layouts);
         return {};
     } catch (...) {
         if (stopped) {

@@ -28,6 +28,7 @@ struct ArchiveResult {
 using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 class AddAhead;
+class LayoutMemory;
 
 // Adds the file at file_path to the LHA archive at archive_path under the file's bare name,
 // creating the archive when it is missing or extending it (a member of the same name is
@@ -37,9 +38,12 @@ class AddAhead;
 // grows with the new file, not with the archive (replacing a member rewrites it through a
 // temporary file and a rename). Only a replacement is flushed to stable storage: flush the
 // archive before deleting an original that went into it. With ahead (add_ahead.h), the file's
-// content may come packed beforehand; the archive comes out the same.
+// content may come packed beforehand; the archive comes out the same. With layouts
+// (layout_memory.h), an add trusts what the previous add to the same, unchanged archive
+// found of it instead of reading every header again; the archive comes out the same.
 ArchiveResult AddFile(const std::string& archive_path, const std::string& file_path,
-                      const Progress& progress = {}, AddAhead* ahead = nullptr);
+                      const Progress& progress = {}, AddAhead* ahead = nullptr,
+                      LayoutMemory* layouts = nullptr);
 
 struct ExtractOptions {
     // Remove the archive once every member has been written and is on stable storage. Only

@@ -37,9 +37,6 @@ class StderrUi : public files::UserInterface {
     // A failure of vembra-cli's own.
     void Error(std::string_view text);
 
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-
     std::optional<std::string> OpenFile(files::FileToOpen, const std::string& directory) override;
     files::DialogResult RunRecipientDialog(files::RecipientDialogData& dialog) override;
     files::DialogResult RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archiver/add_ahead.h"
+#include "archiver/layout_memory.h"
 #include "archiver/lha_archiver.h"
 
 namespace morvik::files {
@@ -29,7 +30,8 @@ class ArchiverPort {
                                                      const archiver::Progress& progress) = 0;
 };
 
-// The project's LHA archiver.
+// The project's LHA archiver. It remembers the layout of the archive it added to last, so
+// that a batch of adds into one archive does not read the archive again for every file.
 class LhaArchiverPort : public ArchiverPort {
   public:
     archiver::ArchiveResult Add(const std::string& archive, const std::string& file,
@@ -40,8 +42,11 @@ class LhaArchiverPort : public ArchiverPort {
                                              const std::string& directory,
                                              const archiver::Progress& progress) override;
 
+    const archiver::LayoutMemory& layouts() const { return layouts_; }
+
   private:
     std::unique_ptr<archiver::AddAhead> ahead_;
+    archiver::LayoutMemory layouts_;
 };
 
 // Announces a batch's adds to an archiver for as long as it lives.

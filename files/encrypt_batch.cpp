@@ -133,7 +133,6 @@ class EncryptBatchRun {
                     return;
                 }
                 Count(EncryptOneAsIs(run_, OneFile(), path, code_));
-                run_.wait.End();
             });
             if (report_.stopped) {
                 return;
@@ -158,7 +157,6 @@ class EncryptBatchRun {
             }
             return code_;
         }));
-        run_.wait.End();
     }
 
     // The archive's bare name: given, or asked for. nullopt when the person cancels.
@@ -276,7 +274,6 @@ class EncryptBatchRun {
         } else if (outcome == ItemOutcome::kStop) {
             temp.HoldsOnlyCopy();
         }
-        run_.wait.End();
     }
 
     SharedSteps& run_;

@@ -21,7 +21,7 @@
 namespace morvik::files {
 
 EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInterface& ui,
-                                       WaitCursor& wait, std::size_t buffer_size) {
+                                       std::size_t buffer_size) {
     if (!IsUsableCode(args.code)) {
         ui.Notice(FormatMessage(kUnusableCode, {args.code}));
         return {};
@@ -43,7 +43,6 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     } while (!output.Create(result.output_path, input.permissions()));
 
     ui.SetStatus(args.status_text);
-    wait.Begin();
 
     // The tag goes in with the header, marked incomplete: should the file ever be seen before
     // the data is complete, it is recognised as cut off.
@@ -71,14 +70,14 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
         tag_written = base::PwriteAll(output.fd(), tag.data(), tag.size(), *tag_offset);
     }
     if (stream.write_failed || !tag_written) {
-        result.outcome = FinishOutput(false, output, ui, wait);
+        result.outcome = FinishOutput(false, output, ui);
         return result;
     }
     // The complete file gets its name; a name taken meanwhile sends it to the next one.
     for (;;) {
         const OutputFile::KeepResult kept = output.Keep();
         if (kept != OutputFile::KeepResult::kNameTaken) {
-            result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui, wait);
+            result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui);
             return result;
         }
         MakeUniqueOutputName(result.output_path, ui);
@@ -86,14 +85,13 @@ EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInter
     }
 }
 
-StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui, WaitCursor& wait) {
+StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui) {
     if (kept) {
         return StepOutcome::kDone;
     }
     output.Discard();
     ui.Notice(kWriteFailed);
     ui.RequestQuit();
-    wait.End();
     return StepOutcome::kWriteFailed;
 }
 

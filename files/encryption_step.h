@@ -7,7 +7,6 @@
 #include "files/output_file.h"
 #include "files/stop_token.h"
 #include "files/user_interface.h"
-#include "files/wait_cursor.h"
 
 namespace morvik::files {
 
@@ -30,9 +29,9 @@ enum class StepOutcome {
 };
 
 // How a step ends once it tried to keep its output: kDone when the output was kept, or
-// kWriteFailed after the write-error notice, with the partial output removed, the quit asked
-// for and the wait cursor ended.
-StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui, WaitCursor& wait);
+// kWriteFailed after the write-error notice, with the partial output removed and the quit
+// asked for.
+StepOutcome FinishOutput(bool kept, OutputFile& output, UserInterface& ui);
 
 struct EncryptionStepResult {
     StepOutcome outcome = StepOutcome::kRefused;
@@ -40,11 +39,9 @@ struct EncryptionStepResult {
 };
 
 // Writes one encrypted file: the header with the check string and the stored name, then the
-// item's data in transformed blocks. The wait cursor is begun with the status text and left
-// on for the caller. File errors other than writes of the output throw FileError, leaving
-// nothing half-written.
+// item's data in transformed blocks. File errors other than writes of the output throw
+// FileError, leaving nothing half-written.
 EncryptionStepResult RunEncryptionStep(const EncryptionStepArgs& args, UserInterface& ui,
-                                       WaitCursor& wait,
                                        std::size_t buffer_size = kDefaultStreamBuffer);
 
 }  // namespace morvik::files

@@ -96,8 +96,9 @@ struct BatchReport {
 // call, on whatever thread calls it, talking to the person only through the services'
 // UserInterface. A file error that a command does not handle ends it with one message naming
 // the file and the system's reason; any other failure ends it with one message too. Whichever
-// way a command ends, the wait cursor is off, and no temporary archive of its own is left behind
-// unless it may hold the only copy of a file, or a failed write has ended the program.
+// way a command ends, no temporary archive of its own is left behind unless it may hold the
+// only copy of a file, or a failed write has ended the program. The wait cursor is the
+// window's: it knows when a command runs.
 class FileCommands {
   public:
     explicit FileCommands(CommandServices services) : services_(std::move(services)) {}

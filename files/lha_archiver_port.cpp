@@ -4,7 +4,7 @@ namespace morvik::files {
 
 archiver::ArchiveResult LhaArchiverPort::Add(const std::string& archive, const std::string& file,
                                              const archiver::Progress& progress) {
-    return archiver::AddFile(archive, file, progress, ahead_.get());
+    return archiver::AddFile(archive, file, progress, ahead_.get(), &layouts_);
 }
 
 void LhaArchiverPort::ExpectAdds(const std::vector<std::string>& files) {

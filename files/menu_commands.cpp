@@ -65,7 +65,6 @@ void EncryptChosenFile(SharedSteps& run, EncryptJob job, const CommandOptions& o
             : EncryptOneAsIs(run, how, full_path, code);
     if (outcome == ItemOutcome::kDone) {
         ui.SetStatus("");
-        run.wait.End();
     }
 }
 
@@ -95,7 +94,6 @@ void RestoreChosenFile(SharedSteps& run, const CommandOptions& options,
     try {
         if (RestoreOne(run, restore, *chosen) == ItemOutcome::kDone) {
             run.ui.SetStatus("");
-            run.wait.End();
         }
     } catch (const NotRegularFileError& error) {
         run.ui.Notice(error.reason());

@@ -16,8 +16,6 @@ class ProgressReports {
     // Long work: how far the work named by the current status text has got.
     virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
 
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
     // End the program once the running command returns.
     virtual void RequestQuit() = 0;
 };

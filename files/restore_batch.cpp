@@ -18,7 +18,7 @@ ItemOutcome RestoreOne(SharedSteps& run, const RestoreBatchOptions& options,
     const RestoreStepResult restored =
         RunRestoreStep({path, options.show_output_dir ? options.output_dir : "", options.output_dir,
                         run.owner_code, FormatMessage(options.status_suffix, {path}), run.stop},
-                       run.ui, run.wait, run.buffer_size);
+                       run.ui, run.buffer_size);
     if (restored.outcome == StepOutcome::kWriteFailed) {
         return ItemOutcome::kStop;
     }
@@ -67,7 +67,6 @@ void RunRestoreBatch(SharedSteps& run, const RestoreBatchOptions& options,
         } else {
             ++report.not_done;
         }
-        run.wait.End();
     }
     run.ui.SetStatus("");
 }

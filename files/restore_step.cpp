@@ -38,16 +38,14 @@ std::string BareStoredName(std::string_view stored_name) {
     return bare;
 }
 
-RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,
+RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
                                  std::size_t buffer_size) {
     const InputFile input(args.item_path);
     ui.SetStatus(args.status_text);
-    wait.Begin();
 
     RestoreStepResult result;
     auto refuse = [&](std::string_view notice) {
         ui.Notice(notice);
-        wait.End();
         return result;
     };
 
@@ -100,7 +98,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         return refuse(not_verified);
     }
     if (stream.write_failed) {
-        result.outcome = FinishOutput(false, output, ui, wait);
+        result.outcome = FinishOutput(false, output, ui);
         return result;
     }
     // Only the checked file gets its name, and never over one that appeared meanwhile.
@@ -109,7 +107,7 @@ RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
         output.Discard();
         return refuse(SameNameNotice(result.output_path));
     }
-    result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui, wait);
+    result.outcome = FinishOutput(kept == OutputFile::KeepResult::kKept, output, ui);
     return result;
 }
 

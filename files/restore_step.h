@@ -6,7 +6,6 @@
 #include "files/block_stream.h"
 #include "files/encryption_step.h"
 #include "files/user_interface.h"
-#include "files/wait_cursor.h"
 
 namespace morvik::files {
 
@@ -31,10 +30,9 @@ struct RestoreStepResult {
 
 // Restores one encrypted file: checks that its header was written for code, recovers the
 // stored name (as a bare name only), refuses an existing target, and writes the data
-// transformed back. The wait cursor is begun with the status text; a refusal ends it, a
-// success leaves it on for the caller. File errors other than writes of the output throw
-// FileError, leaving nothing half-written.
-RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui, WaitCursor& wait,
+// transformed back. File errors other than writes of the output throw FileError, leaving
+// nothing half-written.
+RestoreStepResult RunRestoreStep(const RestoreStepArgs& args, UserInterface& ui,
                                  std::size_t buffer_size = kDefaultStreamBuffer);
 
 // The name that the restore uses for the bytes of a stored name: their text (UTF-8, or CP932

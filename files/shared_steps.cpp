@@ -130,7 +130,7 @@ ItemOutcome SharedSteps::EncryptItem(const std::string& item_file, const std::st
                                   keys::GetFileTitlePart(shown),
                                   FormatMessage(kProcessing, {shown}),
                                   stop};
-    const EncryptionStepResult result = RunEncryptionStep(args, ui, wait, buffer_size);
+    const EncryptionStepResult result = RunEncryptionStep(args, ui, buffer_size);
     switch (result.outcome) {
         case StepOutcome::kDone:
             if (output_path != nullptr) {

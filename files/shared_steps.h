@@ -10,7 +10,6 @@
 #include "files/file_commands.h"
 #include "files/restore_step.h"
 #include "files/temp_archive.h"
-#include "files/wait_cursor.h"
 
 namespace morvik::files {
 
@@ -29,8 +28,7 @@ class SharedSteps {
           profile(services.profile),
           owner_code(services.owner_code),
           stop(services.stop),
-          buffer_size(services.buffer_size),
-          wait(ui) {
+          buffer_size(services.buffer_size) {
         // Each run cleans the directories it writes into of what killed runs left there.
         base::ForgetCleanedDirectories();
     }
@@ -72,11 +70,10 @@ class SharedSteps {
     const std::string& owner_code;
     const StopToken* stop;
     std::size_t buffer_size;
-    WaitCursor wait;
 };
 
 // Runs a command's body: a failure it does not handle ends it with one message, and a stop ends
-// it quietly. The body's objects (its wait cursor, its temporary archive) are gone by then.
+// it quietly. The body's objects (its temporary archive) are gone by then.
 // false when the body did not return normally.
 bool RunReportingFailures(UserInterface& ui, const std::function<void()>& body);
 

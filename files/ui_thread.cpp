@@ -110,14 +110,6 @@ void UiThreadForwarder::FileErrorNotice(std::string_view path, std::string_view 
     Await([&] { target_.FileErrorNotice(path, reason); });
 }
 
-void UiThreadForwarder::BeginWaitCursor() {
-    ui_thread_.Post([&target = target_] { target.BeginWaitCursor(); });
-}
-
-void UiThreadForwarder::EndWaitCursor() {
-    ui_thread_.Post([&target = target_] { target.EndWaitCursor(); });
-}
-
 std::optional<std::string> UiThreadForwarder::OpenFile(FileToOpen which,
                                                        const std::string& directory) {
     std::optional<std::string> chosen;

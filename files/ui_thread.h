@@ -34,8 +34,6 @@ class UiThreadForwarder final : public UserInterface {
     // The reports are posted: the work does not wait for the window.
     void SetStatus(std::string_view text) override;
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void RequestQuit() override;
 
     // The dialogs wait for the person, or for a stop.

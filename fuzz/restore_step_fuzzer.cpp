@@ -29,7 +29,6 @@
 #include "files/integrity_tag.h"
 #include "files/restore_step.h"
 #include "files/user_interface.h"
-#include "files/wait_cursor.h"
 #include "fuzz_support.h"
 #include "keys/block_transform.h"
 #include "keys/name_field.h"
@@ -51,8 +50,6 @@ constexpr std::string_view kPrecious = "an existing file that must stay as it is
 class RecordingUi : public files::UserInterface {
   public:
     int notices = 0;
-    int waits_begun = 0;
-    int waits_ended = 0;
     bool quit = false;
 
     void SetStatus(std::string_view) override {}
@@ -65,8 +62,6 @@ class RecordingUi : public files::UserInterface {
     void FileErrorNotice(std::string_view, std::string_view) override {
         morvik::fuzz::Broken("file errors are the command's to show");
     }
-    void BeginWaitCursor() override { ++waits_begun; }
-    void EndWaitCursor() override { ++waits_ended; }
     std::optional<std::string> OpenFile(files::FileToOpen, const std::string&) override {
         morvik::fuzz::Broken("the step opens no file dialog");
     }
@@ -175,17 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RecordingUi ui;
     files::RestoreStepResult result;
-    {
-        files::WaitCursor wait(ui);
-        try {
-            result = files::RunRestoreStep({item, out.string(), "", std::string(code), "status"},
-                                           ui, wait, buffer_size);
-        } catch (const files::FileError& e) {
-            morvik::fuzz::Broken("no file error in a scratch directory",
-                                 e.path() + ": " + e.reason());
-        }
+    try {
+        result = files::RunRestoreStep({item, out.string(), "", std::string(code), "status"}, ui,
+                                       buffer_size);
+    } catch (const files::FileError& e) {
+        morvik::fuzz::Broken("no file error in a scratch directory", e.path() + ": " + e.reason());
     }
-    Promise(ui.waits_begun == ui.waits_ended, "the wait cursor is ended on every way out");
     Promise(result.outcome != files::StepOutcome::kWriteFailed,
             "writes into a scratch directory succeed");
     Promise(!ui.quit, "only a failed write asks for the quit");

@@ -52,7 +52,7 @@ struct BackgroundCommands::Impl {
     // Runs body on the worker with services of its own; false while earlier work runs.
     bool Start(std::function<void(files::FileCommands&)> body, std::string owner_code,
                BackgroundCommands& runner) {
-        return worker.Start(
+        const bool started = worker.Start(
             [this, body = std::move(body),
              owner_code = std::move(owner_code)](const files::StopToken& stop) {
                 // A stop answers every question still to come, so that the GUI thread can
@@ -67,13 +67,18 @@ struct BackgroundCommands::Impl {
                     // The worker stays busy until joined here, so no command can start
                     // between the end of this one and what follows.
                     worker.Wait();
-                    ui.EndAllWaitCursors();
+                    ui.EndWork();
                     const bool quit = ui.TakeQuitRequest();
                     if (runner.finished) {
                         runner.finished(quit);
                     }
                 });
             });
+        if (started) {
+            // The end is posted from the worker, so it comes after this on the GUI thread.
+            ui.BeginWork();
+        }
+        return started;
     }
 
     QtUserInterface ui;

@@ -34,11 +34,28 @@ std::string PathToCore(const QString& path) {
 
 }  // namespace
 
+class QtUserInterface::PersonsTurn {
+  public:
+    explicit PersonsTurn(QtUserInterface& ui) : ui_(ui) {
+        ++ui_.persons_turns_;
+        ui_.ShowCursor();
+    }
+    ~PersonsTurn() {
+        --ui_.persons_turns_;
+        ui_.ShowCursor();
+    }
+    PersonsTurn(const PersonsTurn&) = delete;
+    PersonsTurn& operator=(const PersonsTurn&) = delete;
+
+  private:
+    QtUserInterface& ui_;
+};
+
 QtUserInterface::QtUserInterface(QWidget& main_window, StatusBar*& status_bar)
     : main_window_(main_window), status_bar_(status_bar), message_boxes_(&main_window) {}
 
 QtUserInterface::~QtUserInterface() {
-    EndAllWaitCursors();
+    EndWork();
 }
 
 void QtUserInterface::SetStatus(std::string_view text) {
@@ -54,48 +71,62 @@ void QtUserInterface::ShowProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 void QtUserInterface::Notice(std::string_view text) {
+    const PersonsTurn turn(*this);
     message_boxes_.Show(MessageKind::kNotice, FromCore(text));
     RepaintAfterBox();
 }
 
 bool QtUserInterface::Question(std::string_view text) {
+    const PersonsTurn turn(*this);
     const bool yes = message_boxes_.Show(MessageKind::kQuestion, FromCore(text)) == res::IDYES;
     RepaintAfterBox();
     return yes;
 }
 
 void QtUserInterface::StopNotice(std::string_view text) {
+    const PersonsTurn turn(*this);
     message_boxes_.Show(MessageKind::kStop, FromCore(text));
     RepaintAfterBox();
 }
 
 void QtUserInterface::FileErrorNotice(std::string_view path, std::string_view reason) {
+    const PersonsTurn turn(*this);
     message_boxes_.Show(MessageKind::kNotice, framework::ResourceString(res::IDS_FILE_ERROR)
                                                   .arg(FromCore(base::ShownText(path)),
                                                        FromCore(files::ReasonForNotice(reason))));
     RepaintAfterBox();
 }
 
-void QtUserInterface::BeginWaitCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++wait_cursors_;
+void QtUserInterface::BeginWork() {
+    working_ = true;
+    ShowCursor();
 }
 
-void QtUserInterface::EndWaitCursor() {
-    if (wait_cursors_ > 0) {
-        QApplication::restoreOverrideCursor();
-        --wait_cursors_;
+void QtUserInterface::EndWork() {
+    working_ = false;
+    ShowCursor();
+}
+
+void QtUserInterface::ShowCursor() {
+    if (!working_) {
+        if (cursor_overridden_) {
+            QApplication::restoreOverrideCursor();
+            cursor_overridden_ = false;
+        }
+        return;
     }
-}
-
-void QtUserInterface::EndAllWaitCursors() {
-    while (wait_cursors_ > 0) {
-        EndWaitCursor();
+    const Qt::CursorShape shape = persons_turns_ > 0 ? Qt::ArrowCursor : Qt::WaitCursor;
+    if (cursor_overridden_) {
+        QApplication::changeOverrideCursor(shape);
+    } else {
+        QApplication::setOverrideCursor(shape);
+        cursor_overridden_ = true;
     }
 }
 
 std::optional<std::string> QtUserInterface::OpenFile(files::FileToOpen which,
                                                      const std::string& directory) {
+    const PersonsTurn turn(*this);
     const bool restore = which == files::FileToOpen::kToRestore;
     const int title = restore ? res::IDS_SELECT_FILE_TO_RESTORE
                       : which == files::FileToOpen::kToEncrypt
@@ -117,6 +148,7 @@ std::optional<std::string> QtUserInterface::OpenFile(files::FileToOpen which,
 }
 
 files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogData& dialog) {
+    const PersonsTurn turn(*this);
     dialogs::CEncryptDlg recipient(message_boxes_, &main_window_);
     // Shown, never used as a path: a name's control characters and stray bytes are escaped.
     recipient.m_strFileName = FromCore(base::ShownText(dialog.file_name));
@@ -132,6 +164,7 @@ files::DialogResult QtUserInterface::RunRecipientDialog(files::RecipientDialogDa
 
 files::DialogResult QtUserInterface::RunArchiveNameDialog(files::ArchiveNameDialogData& dialog,
                                                           const std::string& directory) {
+    const PersonsTurn turn(*this);
     // The dialog proposes the current directory.
     if (!directory.empty()) {
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(directory)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archiver/add_ahead.h"
+#include "archiver/layout_memory.h"
 #include "archiver/lha_archiver.h"
 
 int main(int argc, char** argv) {
@@ -24,9 +25,10 @@ int main(int argc, char** argv) {
         return r.status;
     }
     morvik::archiver::AddAhead ahead(std::vector<std::string>(argv + 3, argv + argc));
+    morvik::archiver::LayoutMemory layouts;
     for (int i = 3; i < argc; ++i) {
         const morvik::archiver::ArchiveResult r =
-            morvik::archiver::AddFile(argv[2], argv[i], {}, &ahead);
+            morvik::archiver::AddFile(argv[2], argv[i], {}, &ahead, &layouts);
         if (!r.ok()) {
             std::fprintf(stderr, "%s\n", r.reason.c_str());
             return r.status;

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "archiver/add_ahead.h"
-#include "archiver/archive_layout.h"
 #include "archiver/archive_scanner.h"
 #include "archiver/archiver_test_support.h"
+#include "archiver/layout_memory.h"
 #include "archiver/lha_archiver.h"
 #include "archiver/lha_fixture.h"
 #include "archiver/member_writer.h"
@@ -636,16 +636,18 @@ TEST(LhaAdd, DISABLED_AFailedCloseAfterExtendingForgetsTheLayout) {
         GTEST_SKIP() << "run with a fault by AFailedCloseAfterExtendingIsReportedAndForgotten";
     }
     TempDir dir;
+    LayoutMemory layouts;
     WriteFileBytes(dir / "one.txt", ToBytes("first"));
     WriteFileBytes(dir / "two.txt", ToBytes("second"));
     WriteFileBytes(dir / "three.txt", ToBytes("third"));
-    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
-    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());  // in place: closed once
-    ASSERT_TRUE(RemembersALayout());
-    const ArchiveResult r = AddFile(dir / "a.lzh", dir / "three.txt");
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt", {}, nullptr, &layouts).ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt", {}, nullptr, &layouts)
+                    .ok());  // in place: closed once
+    ASSERT_TRUE(layouts.Remembers());
+    const ArchiveResult r = AddFile(dir / "a.lzh", dir / "three.txt", {}, nullptr, &layouts);
     EXPECT_EQ(r.status, static_cast<int>(ArchiveStatus::kWriteFailed)) << r.reason;
     EXPECT_NE(r.reason.find("cannot write the archive"), std::string::npos) << r.reason;
-    EXPECT_FALSE(RemembersALayout());
+    EXPECT_FALSE(layouts.Remembers());
 }
 
 TEST(LhaAdd, AFailedCloseAfterExtendingIsReportedAndForgotten) {
@@ -700,9 +702,10 @@ TEST(LhaAdd, AKilledAddLeavesATemporaryTheNextAddRemoves) {
 // that keeps the archive's size.
 TEST(LhaAdd, SeesChangesByOthersBetweenAdds) {
     TempDir dir;
+    LayoutMemory layouts;
     WriteFileBytes(dir / "one.txt", ToBytes("data"));
     WriteFileBytes(dir / "two.txt", ToBytes("more"));
-    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt", {}, nullptr, &layouts).ok());
     const Bytes ours = ReadFileBytes(dir / "a.lzh");
 
     // Same size, same inode, another name: "two.txt" is now in the archive.
@@ -712,14 +715,14 @@ TEST(LhaAdd, SeesChangesByOthersBetweenAdds) {
         base::UniqueFd fd(::open((dir / "a.lzh").c_str(), O_WRONLY));
         ASSERT_TRUE(base::PwriteAll(fd.get(), rebuilt.data(), rebuilt.size(), 0));
     }
-    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "two.txt", {}, nullptr, &layouts).ok());
     EXPECT_EQ(List(dir / "a.lzh").names, std::vector<std::string>{"two.txt"});
 
     // A longer archive written over it.
     WriteFileBytes(dir / "a.lzh",
                    testing::BuildArchive({testing::StoredFile("x.txt", ToBytes("x")),
                                           testing::StoredFile("y.txt", ToBytes("y"))}));
-    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt").ok());
+    ASSERT_TRUE(AddFile(dir / "a.lzh", dir / "one.txt", {}, nullptr, &layouts).ok());
     EXPECT_EQ(List(dir / "a.lzh").names, (std::vector<std::string>{"x.txt", "y.txt", "one.txt"}));
 }
 

@@ -56,14 +56,6 @@ class ThreadCheckingUi : public morvik::testing::ScriptedUi {
         Check();
         return ScriptedUi::RunArchiveNameDialog(dialog, directory);
     }
-    void BeginWaitCursor() override {
-        Check();
-        ScriptedUi::BeginWaitCursor();
-    }
-    void EndWaitCursor() override {
-        Check();
-        ScriptedUi::EndWaitCursor();
-    }
 };
 
 class OnAWorker : public morvik::testing::CommandsTest {
@@ -110,9 +102,8 @@ TEST_F(OnAWorker, ARecipientDropAsksEveryQuestionOnTheUiThreadAndEndsAsOnIt) {
                  "question: " + FormatMessage(kAddAllToExistingArchive, {"ALL.LZH"}) + " -> yes",
                  "recipient: ALL.LZH |  -> ok", "status: " + Data("a.txt") + "を圧縮中...",
                  "status: " + Data("b.txt") + "を圧縮中...", "status: ALL.LZHを処理中...",
-                 "wait on", "wait off", "status: "}));
+                 "status: "}));
     EXPECT_EQ(Entries(Cwd()), Strings{"ALL.AN"});
-    EXPECT_EQ(person_.wait_depth, 0);
 }
 
 TEST_F(OnAWorker, ASecondCommandWhileOneRunsIsRefusedNotQueued) {
@@ -177,7 +168,6 @@ TEST_F(OnAWorker, AStopEndsTheBatchBeforeTheNextFileAndLeavesItsInputsAlone) {
     EXPECT_EQ(Entries(Cwd()), Strings{"a.AN"});
     EXPECT_EQ(Entries(Data()), (Strings{"a", "b", "c"}));
     EXPECT_EQ(person_.Shown().back(), "status: ");
-    EXPECT_EQ(person_.wait_depth, 0);
 }
 
 // The UI thread seen through a window that notes when the first call reaches its queue.
@@ -301,7 +291,6 @@ TEST_P(StopWhileStreaming, RemovesThePartialOutputAndLeavesTheInput) {
     EXPECT_EQ(person.progress_reports, 1);
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_EQ(ReadFile(input), before);
-    EXPECT_EQ(person.wait_depth, 0);
     EXPECT_FALSE(person.quit_requested);
 }
 

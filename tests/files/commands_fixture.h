@@ -44,10 +44,9 @@ class CommandsTest : public ::testing::Test {
                        const std::string& content) {
         WriteFile(dir_ / "plain.tmp", content);
         ScriptedUi quiet;
-        files::WaitCursor wait(quiet);
-        ASSERT_EQ(files::RunEncryptionStep({dir_ / "plain.tmp", path, code, name, ""}, quiet, wait)
-                      .outcome,
-                  files::StepOutcome::kDone);
+        ASSERT_EQ(
+            files::RunEncryptionStep({dir_ / "plain.tmp", path, code, name, ""}, quiet).outcome,
+            files::StepOutcome::kDone);
         std::filesystem::remove(dir_.path() / "plain.tmp");
     }
 
@@ -56,9 +55,7 @@ class CommandsTest : public ::testing::Test {
                                                 const std::string& code = kOwner) {
         TempDir out;
         ScriptedUi quiet;
-        files::WaitCursor wait(quiet);
-        const auto result =
-            files::RunRestoreStep({path, out.path().string(), "", code, ""}, quiet, wait);
+        const auto result = files::RunRestoreStep({path, out.path().string(), "", code, ""}, quiet);
         if (result.outcome != files::StepOutcome::kDone) {
             return {};
         }
@@ -75,12 +72,11 @@ class CommandsTest : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The shown events that are neither status texts nor wait-cursor changes.
+    // The shown events that are not status texts.
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
         for (const auto& event : ui_.Shown()) {
-            if (!event.starts_with("status: ") && !event.starts_with("wait ") &&
-                !event.starts_with("cd: ")) {
+            if (!event.starts_with("status: ") && !event.starts_with("cd: ")) {
                 messages.push_back(event);
             }
         }
@@ -96,7 +92,6 @@ class CommandsTest : public ::testing::Test {
         }
         return statuses;
     }
-    void ExpectCleanEnd() const { EXPECT_EQ(ui_.wait_depth, 0); }
 
     // The commands as the desktop program runs them, with the fixture's options and places.
     files::FileCommands Commands() {

@@ -43,7 +43,18 @@ TEST_F(CommandsWithLha, ACompressedFileComesBackWhenRestoredWithExtraction) {
     Restore();
     EXPECT_EQ(Entries(Work()), Strings{"notes.txt"});  // extracted, the archive removed
     EXPECT_EQ(ReadFile(Work("notes.txt")), text);
-    ExpectCleanEnd();
+}
+
+// A batch of adds into one archive reads the archive once: the port keeps what the last
+// add found of it for the next.
+TEST_F(CommandsWithLha, ThePortRemembersTheArchiveItExtendedLast) {
+    WriteFile(Data("one.txt"), "one");
+    WriteFile(Data("two.txt"), "two");
+    EXPECT_FALSE(lha_.layouts().Remembers());
+    ASSERT_TRUE(lha_.Add(Work("a.lzh"), Data("one.txt"), {}).ok());
+    ASSERT_TRUE(lha_.Add(Work("a.lzh"), Data("two.txt"), {}).ok());  // extended in place
+    EXPECT_TRUE(lha_.layouts().Remembers());
+    EXPECT_FALSE(LhaArchiverPort().layouts().Remembers());  // each port its own
 }
 
 // A restored a.LZH holding a member a.LZH, with the delete rule on: once the encrypted file
@@ -117,7 +128,6 @@ TEST_F(CommandsWithLha, DroppedFilesPackedTogetherComeBackTogether) {
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_EQ(Entries(Work()), (Strings{"a.txt", "b.bin"}));
     EXPECT_EQ(ReadFile(Work("b.bin")), std::string(70000, '\x07'));
-    ExpectCleanEnd();
 }
 
 // A stop while the archiver packs a file (noticed at its next progress report: inside a large
@@ -172,7 +182,6 @@ TEST_P(StopWhilePacking, LeavesNoArchiveOfItsOwnAndTheInputsAsTheyWere) {
         EXPECT_FALSE(event.starts_with("notice: ") || event.starts_with("stop: ")) << event;
     }
     EXPECT_EQ(person.Shown().back(), "status: ");
-    EXPECT_EQ(person.wait_depth, 0);
 }
 
 constexpr std::size_t kSmall = 300000;

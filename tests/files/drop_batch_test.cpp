@@ -65,7 +65,6 @@ TEST_F(DropBatch, SimpleJobEncryptsEveryFileIntoTheCurrentDirectory) {
     // One file after the other, in the order dropped; the status pane is cleared at the end.
     EXPECT_EQ(Statuses(), (Strings{"status: " + Data("a.txt") + "を処理中...",
                                    "status: " + Data("noext") + "を処理中...", "status: "}));
-    ExpectCleanEnd();
 }
 
 TEST_F(DropBatch, RecipientCancelOnTheThirdFileLeavesTheRest) {
@@ -87,7 +86,6 @@ TEST_F(DropBatch, RecipientCancelOnTheThirdFileLeavesTheRest) {
     });
     ASSERT_NE(last_status, shown.rend());
     EXPECT_EQ(*last_status, "status: " + Data("2.txt") + "を処理中...");
-    ExpectCleanEnd();
 }
 
 TEST_F(DropBatch, TwoFilesOfTheSameNameGetAnAngofileName) {
@@ -129,7 +127,6 @@ TEST_F(DropBatch, ArchiveEachFileAsksBeforeAddingToAnExistingArchive) {
                        "notice: " + Data("b.txt") + "の暗号化はキャンセルされました。"}));
     EXPECT_EQ(archiver_.calls, (Strings{"add " + Cwd("a.LZH") + " " + Data("a.txt"),
                                         "add " + Cwd("noext.LZH") + " " + Data("noext")}));
-    ExpectCleanEnd();
 }
 
 // A drop asks about the existing archive before anything else: a No spares the person the
@@ -163,7 +160,6 @@ TEST_F(DropBatch, ArchiveEachFileYesEncryptsTheExtendedArchiveAndRemovesIt) {
     EXPECT_NE(content.find("earlier"), std::string::npos);
     EXPECT_NE(content.find("content of b.txt"), std::string::npos);
     EXPECT_EQ(Entries(Data()), Strings{"b.txt"});
-    ExpectCleanEnd();
 }
 
 TEST_F(DropBatch, ArchiveEachFileEncryptsAnLhaArchiveWithoutCompressingIt) {
@@ -201,7 +197,6 @@ TEST_F(DropBatch, OneArchiveForAllPacksEveryFileThenEncryptsAndRemovesIt) {
                                    "status: ALL.LZHを処理中...", "status: "}));
     EXPECT_EQ(archiver_.calls, (Strings{"add " + Cwd("ALL.LZH") + " " + Data("a"),
                                         "add " + Cwd("ALL.LZH") + " " + Data("b")}));
-    ExpectCleanEnd();
 }
 
 TEST_F(DropBatch, OneArchiveForAllAddsToAnExistingArchiveOnlyWhenAsked) {
@@ -251,7 +246,6 @@ TEST_P(OneArchiveStop, AnLhaArchiveAmongTheFilesStopsTheWork) {
     EXPECT_EQ(Exists(Cwd("ALL.LZH")), GetParam().archive_stays);
     EXPECT_FALSE(Exists(Cwd("ALL.AN")));
     EXPECT_EQ(Exists(Data("a")), GetParam().delete_rule != 1);
-    ExpectCleanEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OneArchiveStop,
@@ -316,7 +310,6 @@ TEST_F(RestoreDrop, RestoresEveryFileIntoTheCurrentDirectoryAndGoesOnAfterRefusa
                                    "notice: 指定されたパスワードで復元することができません。"}));
     EXPECT_EQ(ui_.Shown().front(), "status: " + Other("1.AN") + "を処理中...");
     EXPECT_EQ(ui_.Shown().back(), "status: ");
-    ExpectCleanEnd();
 }
 
 TEST_F(RestoreDrop, ExtractsRestoredArchivesIntoTheLabelDirectory) {
@@ -372,7 +365,6 @@ TEST_F(DropDataLoss, ArchiveEachChecksTheStoredNameBeforePackingOrDeleting) {
     EXPECT_EQ(Entries(Cwd()), Strings{});
     EXPECT_EQ(Messages(),
               Strings{"notice: " + FormatMessage(kNameCannotBeStored, {long_name + ".LZH"})});
-    ExpectCleanEnd();
 }
 
 // An archive whose encryption did not complete stays when it holds a deleted original.
@@ -387,7 +379,6 @@ TEST_F(DropDataLoss, ArchiveEachKeepsAnArchiveThatHoldsADeletedOriginal) {
     EXPECT_FALSE(Exists(Data("a.txt")));
     ASSERT_TRUE(Exists(Cwd("a.LZH")));
     EXPECT_NE(ReadFile(Cwd("a.LZH")).find("the only copy"), std::string::npos);
-    ExpectCleanEnd();
 }
 
 // A failed write ends the program before any clean-up: the archive stays, whatever it holds.
@@ -407,7 +398,6 @@ TEST_F(DropDataLoss, ArchiveEachKeepsTheArchiveWhenItsEncryptedFileCannotBeWritt
     EXPECT_EQ(ReadFile(Data("big.txt")), std::string(300000, 'b'));
     EXPECT_EQ(Entries(Cwd()), Strings{"big.LZH"});
     EXPECT_NE(ReadFile(Cwd("big.LZH")).find(std::string(300000, 'b')), std::string::npos);
-    ExpectCleanEnd();
 }
 
 // Members are stored under bare names: a second file of the same name would replace the first
@@ -428,7 +418,6 @@ TEST_F(DropDataLoss, OneArchiveRefusesASecondFileOfTheSameBareName) {
     const std::string archive = Decrypt(Cwd("ALL.AN")).second;
     EXPECT_NE(archive.find("first"), std::string::npos);
     EXPECT_EQ(archive.find("second"), std::string::npos);
-    ExpectCleanEnd();
 }
 
 TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
@@ -441,7 +430,6 @@ TEST_F(DropDataLoss, AFailureOtherThanAFileErrorEndsTheDropWithOneMessage) {
               Strings{"notice: " + FormatMessage(kUnexpectedError, {"the archiver broke down"})});
     EXPECT_EQ(Entries(Data()), (Strings{"a.txt", "b.txt"}));
     EXPECT_EQ(Entries(Cwd()), Strings{});
-    ExpectCleanEnd();
 }
 
 // The window fails right after the delete rule removed an original that went into an archive:
@@ -486,7 +474,6 @@ TEST_P(WindowFailsAfterTheDeleteRule, TheArchiveWithTheOnlyCopyStays) {
     ASSERT_FALSE(Exists(Data("a.txt")));
     ASSERT_TRUE(Exists(Cwd(GetParam().archive)));
     EXPECT_NE(ReadFile(Cwd(GetParam().archive)).find("the only copy"), std::string::npos);
-    EXPECT_EQ(person.wait_depth, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,7 +490,6 @@ TEST_F(DropDataLoss, AnInputThatIsNotARegularFileIsSkippedWithANotice) {
     Drop({Other("pipe.AN"), Other("b.AN")});
     EXPECT_EQ(Messages(), Strings{"notice: " + FormatMessage(kNotRegularFile, {Other("pipe.AN")})});
     EXPECT_EQ(ReadFile(Cwd("b.txt")), "bee");
-    ExpectCleanEnd();
 }
 
 }  // namespace

@@ -22,13 +22,11 @@ TEST_F(EncryptCommand, SimpleEncryptionWritesIntoTheWorkingDirectory) {
     SimpleEncrypt();
 
     EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
-                                    "status: " + Data("FOO.TXT") + "を処理中...", "wait on",
-                                    "status: ", "wait off"}));
+                                    "status: " + Data("FOO.TXT") + "を処理中...", "status: "}));
     EXPECT_EQ(ReadFile(Work("FOO.AN")).size(), 256u + 14);
     EXPECT_EQ(Decrypt(Work("FOO.AN")),
               std::make_pair(std::string("FOO.TXT"), std::string("the plain text")));
     EXPECT_TRUE(Exists(Data("FOO.TXT")));
-    ExpectCleanEnd();
 }
 
 TEST_F(EncryptCommand, AnExistingOutputGetsAnAngofileNameAndItsNotice) {
@@ -82,15 +80,13 @@ TEST_F(EncryptCommand, CompressionPacksNextToTheFileAndRemovesTheArchive) {
     SimpleEncrypt();
 
     EXPECT_EQ(archiver_.calls, (Strings{"add " + Data("FOO.LZH") + " " + Data("FOO.TXT")}));
-    EXPECT_EQ(ui_.Shown(),
-              (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
-                       "status: " + Data("FOO.TXT") + "を圧縮中...", "status: FOO.LZHを処理中...",
-                       "wait on", "status: ", "wait off"}));
+    EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 簡易暗号化するファイルの選択",
+                                    "status: " + Data("FOO.TXT") + "を圧縮中...",
+                                    "status: FOO.LZHを処理中...", "status: "}));
     const auto [name, content] = Decrypt(Work("FOO.AN"));
     EXPECT_EQ(name, "FOO.LZH");
     EXPECT_NE(content.find("compress me"), std::string::npos);
     EXPECT_EQ(Entries(Data()), Strings{});  // the archive and, by the delete rule, the original
-    ExpectCleanEnd();
 }
 
 TEST_F(EncryptCommand, AnLhaArchiveIsEncryptedAsItIs) {
@@ -118,7 +114,6 @@ TEST_F(EncryptCommand, SimpleEncryptionOfAnEncryptedFileGivesTwoNoticesAndWrites
                        "notice: " + Data("x.AN") + "の圧縮はキャンセルされました。",
                        "notice: " + Data("x.AN") + "の暗号化はキャンセルされました。"}));
     EXPECT_EQ(Entries(Work()), Strings{});
-    ExpectCleanEnd();
 }
 
 TEST_F(EncryptCommand, RecipientEncryptionRefusesAnEncryptedFileRightAfterTheDialog) {
@@ -170,7 +165,6 @@ TEST_F(EncryptCommand, CancelInEitherDialogEndsWithNothingWritten) {
     ui_.recipients.push_back({DialogResult::kCancel, "Friend"});
     Encrypt();
     EXPECT_EQ(Entries(Work()), Strings{});
-    ExpectCleanEnd();
 }
 
 struct DeleteRuleCase {
@@ -232,7 +226,6 @@ TEST_F(EncryptCommand, AFailedWriteStopsBeforeTheDeleteRuleAndTheArchiveRemoval)
     EXPECT_TRUE(Exists(Data("big.txt")));
     EXPECT_TRUE(Exists(Data("big.LZH")));
     EXPECT_FALSE(Exists(Work("big.AN")));
-    ExpectCleanEnd();
 }
 
 TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
@@ -245,11 +238,10 @@ TEST_F(EncryptCommand, AFileErrorEndsTheCommandWithOneMessage) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].starts_with("file error: " + Work("gone/f.AN") + " | ")) << messages[1];
     EXPECT_TRUE(Exists(Data("f.txt")));
-    ExpectCleanEnd();
 }
 
 // The window fails while the command reports its failure: nothing more can be shown, but the
-// call still returns, with the wait cursor off and the input where it was.
+// call still returns, with the input where it was.
 TEST_F(EncryptCommand, AFailingReportStillEndsTheCommandCleanly) {
     struct BrokenReports : morvik::testing::ScriptedUi {
         void FileErrorNotice(std::string_view, std::string_view) override {
@@ -263,7 +255,6 @@ TEST_F(EncryptCommand, AFailingReportStillEndsTheCommandCleanly) {
     options_.delete_original = DeleteRule::kDelete;
     EXPECT_NO_THROW(
         FileCommands({person, archiver_, profile_, kOwner}).SimpleEncrypt(options_, places_));
-    EXPECT_EQ(person.wait_depth, 0);
     EXPECT_TRUE(Exists(Data("f.txt")));
 }
 
@@ -281,7 +272,6 @@ TEST_F(EncryptCommand, InputsThatAreNotRegularFilesAreRefusedWithANotice) {
         EXPECT_EQ(Messages(), (Strings{"open: 簡易暗号化するファイルの選択",
                                        "notice: " + FormatMessage(kNotRegularFile, {input})}));
         EXPECT_EQ(Entries(Work()), Strings{});
-        ExpectCleanEnd();
     }
     EXPECT_TRUE(Exists(Data("fifo")));
 }
@@ -295,7 +285,6 @@ TEST_F(EncryptCommand, AFailedCompressionTellsWhyAndEncryptsNothing) {
     EXPECT_EQ(Messages().back(), "notice: " + Data("f.txt") +
                                      "の圧縮はキャンセルされました。\ncannot add " + Data("f.txt"));
     EXPECT_EQ(Entries(Work()), Strings{});
-    ExpectCleanEnd();
 }
 
 TEST_F(EncryptCommand, ANameTheFormatCannotCarryIsRefusedBeforeAnythingIsCreated) {
@@ -343,7 +332,6 @@ TEST_F(ExistingArchive, NoCancelsTheCommandAndLeavesTheArchiveAlone) {
     EXPECT_EQ(ReadFile(Data("FOO.LZH")), std::string("\0\0-lh0-the person's own archive", 31));
     EXPECT_TRUE(archiver_.calls.empty());
     EXPECT_EQ(Entries(Work()), Strings{});
-    ExpectCleanEnd();
 }
 
 TEST_F(ExistingArchive, YesAddsToItAndEncryptsItForTheRecipient) {
@@ -355,7 +343,6 @@ TEST_F(ExistingArchive, YesAddsToItAndEncryptsItForTheRecipient) {
     EXPECT_EQ(name, "FOO.LZH");
     EXPECT_NE(content.find("the person's own archive"), std::string::npos);
     EXPECT_NE(content.find("plain"), std::string::npos);
-    ExpectCleanEnd();
 }
 
 }  // namespace

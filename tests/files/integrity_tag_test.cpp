@@ -26,9 +26,8 @@ class IntegrityTagTest : public ::testing::Test {
                             std::string_view code = kCode) {
         WriteFile(dir_ / "plain", content);
         ScriptedUi ui;
-        WaitCursor wait(ui);
         const auto result = RunEncryptionStep(
-            {dir_ / "plain", dir_ / "f.AN", std::string(code), name, "status"}, ui, wait);
+            {dir_ / "plain", dir_ / "f.AN", std::string(code), name, "status"}, ui);
         EXPECT_EQ(result.outcome, StepOutcome::kDone);
         std::filesystem::remove(dir_.path() / "plain");
         return ReadFile(dir_ / "f.AN");
@@ -38,9 +37,8 @@ class IntegrityTagTest : public ::testing::Test {
     std::vector<std::string> RestoreFile(std::string_view code = kCode) {
         std::filesystem::create_directories(dir_.path() / "out");
         ScriptedUi ui;
-        WaitCursor wait(ui);
         outcome_ =
-            RunRestoreStep({dir_ / "f.AN", dir_ / "out", "", std::string(code), "status"}, ui, wait)
+            RunRestoreStep({dir_ / "f.AN", dir_ / "out", "", std::string(code), "status"}, ui)
                 .outcome;
         return ui.Shown();
     }
@@ -86,7 +84,7 @@ TEST_F(IntegrityTagTest, TheTagIsWrittenExactlyWhenItFitsBeforeTheName) {
     std::filesystem::remove(dir_.path() / "f.AN");
     const std::string too_long = EncryptFile("x", std::string(222 - 4, 'n'), code);
     EXPECT_EQ(too_long.substr(18, 4), std::string(4, '\0'));
-    EXPECT_TRUE(RestoreFile(code).size() == 2);  // status, wait on: restored
+    EXPECT_TRUE(RestoreFile(code).size() == 1);  // the status alone: restored
     EXPECT_EQ(ReadFile(dir_ / ("out/" + std::string(218, 'n'))), "x");
 }
 
@@ -120,8 +118,7 @@ TEST_F(IntegrityTagTest, TheTagDoesNotChangeWhatAReaderIgnoringTheFillerRestores
 
 TEST_F(IntegrityTagTest, AnotherCodeWithTheSameCheckStringLeavesNothingBehind) {
     EncryptFile("for the owner only");
-    EXPECT_EQ(RestoreFile("QxyzQ"),
-              (std::vector<std::string>{"status: status", "wait on", NotVerified(), "wait off"}));
+    EXPECT_EQ(RestoreFile("QxyzQ"), (std::vector<std::string>{"status: status", NotVerified()}));
     EXPECT_EQ(outcome_, StepOutcome::kRefused);
     EXPECT_TRUE(OutputEmpty());
 }
@@ -152,8 +149,7 @@ TEST_P(TagDamage, IsRefusedWithNothingOnDisk) {
     std::string file = EncryptFile(std::string(3000, 'd') + "end");
     GetParam().damage(file);
     WriteFile(dir_ / "f.AN", file);
-    EXPECT_EQ(RestoreFile(),
-              (std::vector<std::string>{"status: status", "wait on", NotVerified(), "wait off"}));
+    EXPECT_EQ(RestoreFile(), (std::vector<std::string>{"status: status", NotVerified()}));
     EXPECT_EQ(outcome_, StepOutcome::kRefused);
     EXPECT_TRUE(OutputEmpty());
 }

@@ -20,12 +20,10 @@ TEST_F(RestoreCommand, RestoresIntoTheWorkingDirectoryUnderTheStoredName) {
     ui_.open_files.push_back(Other("FOO.AN"));
     Restore();
     EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 復元するファイルの選択",
-                                    "status: " + Other("FOO.AN") + "を復元中...", "wait on",
-                                    "status: ", "wait off"}));
+                                    "status: " + Other("FOO.AN") + "を復元中...", "status: "}));
     EXPECT_EQ(ReadFile(Work("FOO.TXT")), "restored text");
     EXPECT_TRUE(Exists(Other("FOO.AN")));
     EXPECT_EQ(Entries(Other()), Strings{"FOO.AN"});
-    ExpectCleanEnd();
 }
 
 TEST_F(RestoreCommand, A256ByteFileRestoresToAnEmptyFile) {
@@ -40,10 +38,9 @@ TEST_F(RestoreCommand, AFileForAnotherCodeIsRefusedAndTheStatusStays) {
     MakeEncrypted(Other("x.AN"), "SomeoneElse", "x", "theirs");
     ui_.open_files.push_back(Other("x.AN"));
     Restore();
-    EXPECT_EQ(ui_.Shown(),
-              (Strings{"cd: " + Work(), "open: 復元するファイルの選択",
-                       "status: " + Other("x.AN") + "を復元中...", "wait on",
-                       "notice: 指定されたパスワードで復元することができません。", "wait off"}));
+    EXPECT_EQ(ui_.Shown(), (Strings{"cd: " + Work(), "open: 復元するファイルの選択",
+                                    "status: " + Other("x.AN") + "を復元中...",
+                                    "notice: 指定されたパスワードで復元することができません。"}));
     EXPECT_EQ(Entries(Work()), Strings{});
 }
 
@@ -92,7 +89,6 @@ TEST_F(RestoreCommand, TheDeleteRuleAppliesToTheEncryptedFile) {
     ui_.open_files.push_back(Other("b.AN"));
     Restore();
     EXPECT_TRUE(Exists(Other("b.AN")));
-    EXPECT_EQ(ui_.events.back(), "wait off");
     const auto question = std::find(ui_.events.begin(), ui_.events.end(),
                                     "question: " + Other("b.AN") + "を削除しますか？ -> no");
     EXPECT_NE(question, ui_.events.end());

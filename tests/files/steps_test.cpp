@@ -31,15 +31,12 @@ using morvik::testing::WriteFile;
 EncryptionStepResult Encrypt(ScriptedUi& ui, const std::string& item, const std::string& output,
                              const std::string& code, const std::string& stored,
                              std::size_t buffer = kDefaultStreamBuffer) {
-    WaitCursor wait(ui);
-    return RunEncryptionStep({item, output, code, stored, "status"}, ui, wait, buffer);
+    return RunEncryptionStep({item, output, code, stored, "status"}, ui, buffer);
 }
 
 RestoreStepResult Restore(ScriptedUi& ui, const std::string& item, const std::string& directory,
                           const std::string& code, std::size_t buffer = kDefaultStreamBuffer) {
-    WaitCursor wait(ui);
-    return RunRestoreStep({item, directory, "/nonexistent-current", code, "status"}, ui, wait,
-                          buffer);
+    return RunRestoreStep({item, directory, "/nonexistent-current", code, "status"}, ui, buffer);
 }
 
 // Codes of length 1, 2, 5 and 30; b0 is the first block's length.
@@ -126,16 +123,14 @@ TEST(Steps, BlocksFollowTheScheduleOfTheCode) {
     EXPECT_EQ(static_cast<std::uint8_t>(data[197]), (199 + 'A') % 256);  // the last block
 }
 
-TEST(EncryptionStep, ShowsTheStatusAndLeavesTheWaitCursorOn) {
+TEST(EncryptionStep, ShowsTheStatusAndNothingElseOnSuccess) {
     TempDir dir;
     WriteFile(dir / "p", "x");
     ScriptedUi ui;
-    WaitCursor wait(ui);
     const auto result =
-        RunEncryptionStep({dir / "p", dir / "p.AN", "Key", "p", "p を処理中..."}, ui, wait);
+        RunEncryptionStep({dir / "p", dir / "p.AN", "Key", "p", "p を処理中..."}, ui);
     EXPECT_EQ(result.outcome, StepOutcome::kDone);
-    EXPECT_EQ(ui.wait_depth, 1);
-    EXPECT_EQ(ui.Shown(), (std::vector<std::string>{"status: p を処理中...", "wait on"}));
+    EXPECT_EQ(ui.Shown(), (std::vector<std::string>{"status: p を処理中..."}));
 }
 
 TEST(EncryptionStep, TakesAnotherNameWhenTheOutputExists) {
@@ -182,9 +177,9 @@ TEST(EncryptionStep, TheOutputHasNoNameUntilItIsCompleteAndThenTakesAFreeOne) {
     EXPECT_EQ(result.output_path, dir / "ANGOFILE.1");
     EXPECT_EQ(ReadFile(dir / "p.AN"), "appeared meanwhile");
     EXPECT_EQ(ReadFile(dir / "ANGOFILE.1").size(), kHeaderSize + content.size());
-    EXPECT_EQ(ui.Shown()[2], "notice: \"" + (dir / "p.AN") +
-                                 "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
-                                 (dir / "ANGOFILE.1") + "\"で\n作成されます。");
+    EXPECT_EQ(ui.Shown().back(), "notice: \"" + (dir / "p.AN") +
+                                     "\"は既に存在します。\n暗号化ファイルはファイル名\"" +
+                                     (dir / "ANGOFILE.1") + "\"で\n作成されます。");
     ScriptedUi restoring;
     std::filesystem::create_directory(dir.path() / "r");
     ASSERT_EQ(Restore(restoring, dir / "ANGOFILE.1", dir / "r", "Key").outcome, StepOutcome::kDone);
@@ -225,9 +220,8 @@ TEST(RestoreStep, AFileThatAppearsWhileRestoringIsKeptAndTheRestoreRefused) {
     const auto result = Restore(ui, dir / "p.AN", dir / "r", "Key");
     EXPECT_EQ(result.outcome, StepOutcome::kRefused);
     EXPECT_EQ(ReadFile(dir / "r/p"), "appeared meanwhile");
-    EXPECT_EQ(ui.Shown().back(), "wait off");
-    EXPECT_EQ(ui.Shown()[2], "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
-                                 (dir / "r/p") + "\"の復元はキャンセルされます。");
+    EXPECT_EQ(ui.Shown().back(), "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
+                                     (dir / "r/p") + "\"の復元はキャンセルされます。");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "r"),
                             std::filesystem::directory_iterator()),
               1);
@@ -258,7 +252,6 @@ TEST(EncryptionStep, AnUnreadableItemIsAFileErrorAndLeavesNoOutput) {
     EXPECT_THROW(Encrypt(ui, dir / "missing", dir / "o.AN", "Key", "x"), FileError);
     EXPECT_THROW(Encrypt(ui, dir / "d", dir / "o.AN", "Key", "d"), FileError);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.AN"));
-    EXPECT_EQ(ui.wait_depth, 0);
 }
 
 TEST(Steps, AFailedWriteRemovesThePartialOutputAndAsksToQuit) {
@@ -276,11 +269,9 @@ TEST(Steps, AFailedWriteRemovesThePartialOutputAndAsksToQuit) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "p.AN"));
     EXPECT_TRUE(failing.quit_requested);
-    EXPECT_EQ(failing.wait_depth, 0);
     EXPECT_EQ(failing.Shown(),
-              (std::vector<std::string>{"status: status", "wait on",
-                                        "notice: ファイル書き込み中にエラーが発生しました。",
-                                        "quit", "wait off"}));
+              (std::vector<std::string>{
+                  "status: status", "notice: ファイル書き込み中にエラーが発生しました。", "quit"}));
 
     ScriptedUi restoring;
     std::filesystem::create_directory(dir.path() / "r");
@@ -291,7 +282,6 @@ TEST(Steps, AFailedWriteRemovesThePartialOutputAndAsksToQuit) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "r/p"));
     EXPECT_TRUE(restoring.quit_requested);
-    EXPECT_EQ(restoring.wait_depth, 0);
 }
 
 TEST(RestoreStep, RefusesAFileMadeForAnotherCodeOrNoEncryptedFileAtAll) {
@@ -305,10 +295,10 @@ TEST(RestoreStep, RefusesAFileMadeForAnotherCodeOrNoEncryptedFileAtAll) {
         ScriptedUi restoring;
         const auto result = Restore(restoring, dir / item, dir.path().string(), "OtherCode");
         EXPECT_EQ(result.outcome, StepOutcome::kRefused);
-        EXPECT_EQ(restoring.Shown(),
-                  (std::vector<std::string>{
-                      "status: status", "wait on",
-                      "notice: 指定されたパスワードで復元することができません。", "wait off"}));
+        EXPECT_EQ(
+            restoring.Shown(),
+            (std::vector<std::string>{"status: status",
+                                      "notice: 指定されたパスワードで復元することができません。"}));
     }
     EXPECT_EQ(ReadFile(dir / "p"), "secret");
 }
@@ -323,8 +313,9 @@ TEST(RestoreStep, NeverOverwritesAnExistingFile) {
     const auto result = Restore(restoring, dir / "p.AN", dir.path().string(), "Code");
     EXPECT_EQ(result.outcome, StepOutcome::kRefused);
     EXPECT_EQ(ReadFile(dir / "p"), "old");
-    EXPECT_EQ(restoring.Shown()[2], "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
-                                        (dir / "p") + "\"の復元はキャンセルされます。");
+    EXPECT_EQ(restoring.Shown().back(),
+              "notice: 復元するファイルと同名のファイルが存在します。\n\"" + (dir / "p") +
+                  "\"の復元はキャンセルされます。");
 }
 
 struct StoredNameCase {
@@ -345,7 +336,8 @@ TEST_P(RestoreStoredNames, UseOnlyABareNameInsideTheDirectory) {
     if (GetParam().restored_as.empty()) {
         EXPECT_EQ(result.outcome, StepOutcome::kRefused);
         // Not the same-name notice: nothing of that name is there; the name itself is unusable.
-        EXPECT_EQ(ui.Shown()[2], "notice: " + FormatMessage(kStoredNameUnusable, {dir / "f.AN"}));
+        EXPECT_EQ(ui.Shown().back(),
+                  "notice: " + FormatMessage(kStoredNameUnusable, {dir / "f.AN"}));
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
     } else {
         EXPECT_EQ(result.outcome, StepOutcome::kDone);
@@ -376,8 +368,7 @@ TEST(RestoreStep, WithoutADirectoryTheBareNameGoesIntoTheCurrentDirectory) {
     ScriptedUi ui;
     Encrypt(ui, dir / "p", dir / "p.AN", "Code", "name.txt");
     std::filesystem::create_directory(dir.path() / "cwd");
-    WaitCursor wait(ui);
-    const auto result = RunRestoreStep({dir / "p.AN", "", dir / "cwd", "Code", "status"}, ui, wait);
+    const auto result = RunRestoreStep({dir / "p.AN", "", dir / "cwd", "Code", "status"}, ui);
     EXPECT_EQ(result.outcome, StepOutcome::kDone);
     EXPECT_EQ(result.output_path, "name.txt");
     EXPECT_EQ(ReadFile(dir / "cwd/name.txt"), "data");

@@ -58,14 +58,12 @@ Header ReadHeader(const std::string& path) {
 
 RestoreStepResult Restore(ScriptedUi& ui, const std::string& item, const std::string& directory,
                           const std::string& code) {
-    WaitCursor wait(ui);
-    return RunRestoreStep({item, directory, "/nonexistent-current", code, "status"}, ui, wait);
+    return RunRestoreStep({item, directory, "/nonexistent-current", code, "status"}, ui);
 }
 
 EncryptionStepResult Encrypt(ScriptedUi& ui, const std::string& item, const std::string& output,
                              const std::string& code, const std::string& name) {
-    WaitCursor wait(ui);
-    return RunEncryptionStep({item, output, code, name, "status"}, ui, wait);
+    return RunEncryptionStep({item, output, code, name, "status"}, ui);
 }
 
 struct RestoreCase {
@@ -128,8 +126,8 @@ TEST(RestoreNameEncodings, TheSameNameNoticeShowsTheUtf8Name) {
     const auto result = Restore(ui, dir / "f.AN", dir / "out", "Code");
     EXPECT_EQ(result.outcome, StepOutcome::kRefused);
     EXPECT_EQ(result.output_path, dir / "out/予定表.xls");
-    EXPECT_EQ(ui.Shown()[2], "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
-                                 (dir / "out/予定表.xls") + "\"の復元はキャンセルされます。");
+    EXPECT_EQ(ui.Shown().back(), "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
+                                     (dir / "out/予定表.xls") + "\"の復元はキャンセルされます。");
     EXPECT_EQ(ReadFile(dir / "out/予定表.xls"), "mine");
 }
 
@@ -141,9 +139,9 @@ TEST(RestoreNameEncodings, ANameThatStaysBytesIsShownEscaped) {
     WriteFile(dir / "f.AN", HeaderBytes(BuildHeader("Code", name)) + "data");
     ScriptedUi ui;
     Restore(ui, dir / "f.AN", dir / "out", "Code");
-    EXPECT_EQ(ui.Shown()[2], "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
-                                 (dir / "out/") + "\\x1B]0;x\\x07\\xFF.txt" +
-                                 "\"の復元はキャンセルされます。");
+    EXPECT_EQ(ui.Shown().back(), "notice: 復元するファイルと同名のファイルが存在します。\n\"" +
+                                     (dir / "out/") + "\\x1B]0;x\\x07\\xFF.txt" +
+                                     "\"の復元はキャンセルされます。");
 }
 
 struct EncryptCase {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +168,15 @@ inline ModalScript::Step ChooseFile(std::string path) {
         QMetaObject::invokeMethod(files, "accept");
     };
 }
+// The cursor the program puts over all its windows, if any.
+inline std::optional<Qt::CursorShape> OverriddenCursor() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (cursor == nullptr) {
+        return std::nullopt;
+    }
+    return cursor->shape();
+}
+
 inline ModalScript::Step Act(std::function<void(framework::TemplateDialog&)> act) {
     return [act = std::move(act)](QWidget* modal) {
         if (auto* dialog = qobject_cast<framework::TemplateDialog*>(modal)) {

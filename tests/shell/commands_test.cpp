@@ -356,10 +356,48 @@ TEST_F(CommandsTest, StatusTextsAndProgressReachThePaneAtOnce) {
     EXPECT_EQ(Pane(main), "a.txtを処理中... (100%)");
     ui.SetStatus("");
     EXPECT_EQ(Pane(main), "");
-    ui.BeginWaitCursor();
-    EXPECT_NE(QApplication::overrideCursor(), nullptr);
-    ui.EndWaitCursor();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The wait cursor is on from the start of a command until the window has seen it end, and the
+// normal cursor shows over each of its dialogs.
+TEST_F(CommandsTest, TheWaitCursorShowsWhileACommandWorksAndNotOverItsDialogs) {
+    CMainFrame& main = StartRegistered();
+    const std::string chosen = MakeFile("one.txt", 10);
+    const std::vector<std::string> dropped = {MakeFile("two.txt", 3000), MakeFile("three", 0)};
+    ASSERT_EQ(OverriddenCursor(), std::nullopt);
+    std::vector<std::optional<Qt::CursorShape>> over_dialogs;
+    ModalScript script;
+    script.Then([&](QWidget* modal) {
+        over_dialogs.push_back(OverriddenCursor());
+        ChooseFile(chosen)(modal);
+    });
+    script.Then([&](QWidget* modal) {
+        over_dialogs.push_back(OverriddenCursor());
+        Act([](framework::TemplateDialog& dialog) {
+            dialog.ItemAs<QLineEdit>(res::IDC_RECIPIENT_CODE)->setText(QStringLiteral("gNGCGJK"));
+            dialog.ItemAs<QAbstractButton>(res::IDOK)->click();
+        })(modal);
+    });
+    Trigger("ID_FILE_ENCRYPT");
+    WaitForWork(main);
+    EXPECT_EQ(script.seen(), (std::vector<std::string>{
+                                 "file: " + Utf8(res::IDS_SELECT_FILE_TO_ENCRYPT), "CEncryptDlg"}));
+    EXPECT_EQ(over_dialogs,
+              (std::vector<std::optional<Qt::CursorShape>>{Qt::ArrowCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(OverriddenCursor(), std::nullopt);
+
+    // Dropped files, in a mode that asks nothing.
+    Trigger("ID_VIEW_STAY_FRONT");
+    Trigger("ID_FILE_SIMPLE_ENCRYPT");
+    {
+        ModalScript none;
+        Drop(main, dropped);
+        // The end of the work is posted to this thread, which has not run it yet.
+        EXPECT_EQ(OverriddenCursor(), Qt::WaitCursor);
+        WaitForWork(main);
+        EXPECT_TRUE(none.seen().empty());
+    }
+    EXPECT_EQ(OverriddenCursor(), std::nullopt);
 }
 
 }  // namespace

@@ -31,19 +31,9 @@ struct BoxCase {
     std::function<void(files::UserInterface&)> open;
 };
 
-// The main window is painted after every message box and dialog, before the answer goes back
-// to the work: no trace of the box stays on the window while the work goes on.
-TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) {
-    QWidget window;
-    window.resize(320, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    shell::StatusBar* no_status_bar = nullptr;
-    shell::QtUserInterface ui(window, no_status_bar);
-    PaintCounter counter;
-    window.installEventFilter(&counter);
-
-    const std::vector<BoxCase> cases = {
+// Every message box and dialog that a command can open.
+std::vector<BoxCase> EveryBox() {
+    return {
         {"Notice", [](files::UserInterface& u) { u.Notice("notice"); }},
         {"Question", [](files::UserInterface& u) { u.Question("question"); }},
         {"StopNotice", [](files::UserInterface& u) { u.StopNotice("stop"); }},
@@ -61,7 +51,21 @@ TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) 
              u.RunArchiveNameDialog(dialog, "");
          }},
     };
-    for (const BoxCase& box : cases) {
+}
+
+// The main window is painted after every message box and dialog, before the answer goes back
+// to the work: no trace of the box stays on the window while the work goes on.
+TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) {
+    QWidget window;
+    window.resize(320, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shell::StatusBar* no_status_bar = nullptr;
+    shell::QtUserInterface ui(window, no_status_bar);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+
+    for (const BoxCase& box : EveryBox()) {
         int paints_while_open = -1;
         ModalScript script;
         script.Then([&](QWidget* modal) {
@@ -72,6 +76,55 @@ TEST(QtUserInterface, RepaintsTheMainWindowAfterEveryBoxBeforeTheAnswerReturns) 
         EXPECT_TRUE(script.all_steps_used()) << box.name;
         EXPECT_GT(counter.paints, paints_while_open) << box.name;
     }
+}
+
+// While a command works the wait cursor shows; while one of its boxes waits for the person,
+// the normal cursor does, and the wait cursor comes back when the box is answered.
+TEST(QtUserInterface, TheWaitCursorShowsWhileWorkRunsButNotWhileABoxWaits) {
+    QWidget window;
+    window.show();
+    shell::StatusBar* no_status_bar = nullptr;
+    shell::QtUserInterface ui(window, no_status_bar);
+    ASSERT_EQ(OverriddenCursor(), std::nullopt);
+    ui.BeginWork();
+    for (const BoxCase& box : EveryBox()) {
+        EXPECT_EQ(OverriddenCursor(), Qt::WaitCursor) << box.name;
+        std::optional<Qt::CursorShape> while_open = Qt::WaitCursor;
+        ModalScript script;
+        script.Then([&](QWidget* modal) {
+            while_open = OverriddenCursor();
+            Cancel()(modal);
+        });
+        box.open(ui);
+        EXPECT_TRUE(script.all_steps_used()) << box.name;
+        EXPECT_EQ(while_open, Qt::ArrowCursor) << box.name;
+        EXPECT_EQ(OverriddenCursor(), Qt::WaitCursor) << box.name;
+    }
+    ui.EndWork();
+    EXPECT_EQ(OverriddenCursor(), std::nullopt);
+
+    // Outside a command a box leaves the cursor alone.
+    std::optional<Qt::CursorShape> while_open = Qt::WaitCursor;
+    ModalScript script;
+    script.Then([&](QWidget* modal) {
+        while_open = OverriddenCursor();
+        Cancel()(modal);
+    });
+    ui.Notice("notice");
+    EXPECT_EQ(while_open, std::nullopt);
+    EXPECT_EQ(OverriddenCursor(), std::nullopt);
+}
+
+// Work left running when the window goes leaves no wait cursor behind.
+TEST(QtUserInterface, GoingAwayEndsTheWaitCursor) {
+    QWidget window;
+    shell::StatusBar* no_status_bar = nullptr;
+    {
+        shell::QtUserInterface ui(window, no_status_bar);
+        ui.BeginWork();
+        ASSERT_EQ(OverriddenCursor(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(OverriddenCursor(), std::nullopt);
 }
 
 struct FileDialogCase {

@@ -17,7 +17,7 @@ namespace morvik::testing {
 // A scripted person at the screen: answers come from queues filled by the test, in order,
 // and every call is recorded in `events` so that a test reads what was shown, in order:
 //   "status: T", "notice: T", "question: T -> yes|no", "stop: T", "file error: P | R",
-//   "wait on", "wait off", "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
+//   "open: TITLE", "recipient: NAME | CODE -> ok|cancel",
 //   "archive name -> ok|cancel", "cd: DIR" (the file dialog's directory), "quit".
 // Progress reports are counted, not recorded.
 class ScriptedUi : public files::UserInterface {
@@ -41,7 +41,6 @@ class ScriptedUi : public files::UserInterface {
     std::pair<std::uint64_t, std::uint64_t> last_progress;  // done, total
     std::string archive_dialog_directory;  // where the last archive name dialog opened
     bool quit_requested = false;
-    int wait_depth = 0;
 
     // What was shown, in order.
     std::vector<std::string> Shown() const { return events; }
@@ -66,16 +65,6 @@ class ScriptedUi : public files::UserInterface {
     void StopNotice(std::string_view text) override { Record("stop: ", text); }
     void FileErrorNotice(std::string_view path, std::string_view reason) override {
         events.push_back("file error: " + std::string(path) + " | " + std::string(reason));
-    }
-    void BeginWaitCursor() override {
-        EXPECT_EQ(wait_depth, 0) << "wait cursor begun twice";
-        ++wait_depth;
-        events.push_back("wait on");
-    }
-    void EndWaitCursor() override {
-        EXPECT_EQ(wait_depth, 1) << "wait cursor ended while off";
-        --wait_depth;
-        events.push_back("wait off");
     }
     // The file dialog opens in directory, which the desktop program makes current: recorded
     // as "cd: DIR" before "open: TITLE".

@@ -66,15 +66,13 @@ TEST_P(AnVector, OurWriterMakesTheseBytes) {
     const EncryptionStepArgs args{dir_ / "plain", dir_ / "out/x.AN", code_, name_, "status"};
     if (tag_ == "incomplete") {
         StopsAtTheLastReport ui(dir_ / "out");
-        WaitCursor wait(ui);
-        EXPECT_THROW(RunEncryptionStep(args, ui, wait), Stopped);
+        EXPECT_THROW(RunEncryptionStep(args, ui), Stopped);
         EXPECT_EQ(ui.seen, std::vector<std::string>{file_});
         EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "out"));
         return;
     }
     ScriptedUi ui;
-    WaitCursor wait(ui);
-    ASSERT_EQ(RunEncryptionStep(args, ui, wait).outcome, StepOutcome::kDone);
+    ASSERT_EQ(RunEncryptionStep(args, ui).outcome, StepOutcome::kDone);
     EXPECT_EQ(ReadFile(dir_ / "out/x.AN"), file_);
 }
 
@@ -98,9 +96,8 @@ TEST_P(AnVector, OurReaderRestoresThem) {
     std::filesystem::create_directory(dir_ / "r");
     WriteFile(dir_ / "v.AN", file_);
     ScriptedUi ui;
-    WaitCursor wait(ui);
     const RestoreStepResult restored =
-        RunRestoreStep({dir_ / "v.AN", dir_ / "r", dir_.path(), code_, "status"}, ui, wait);
+        RunRestoreStep({dir_ / "v.AN", dir_ / "r", dir_.path(), code_, "status"}, ui);
     if (tag_ == "incomplete") {
         EXPECT_EQ(restored.outcome, StepOutcome::kRefused);
         const std::string notice = "notice: " + FormatMessage(kRestoreNotVerified, {dir_ / "v.AN"});
