@@ -23,8 +23,23 @@
 #define MORVIK_CRASH_TEXT_MIB 4
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MORVIK_TESTS_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define MORVIK_TESTS_UNDER_TSAN 1
+#endif
+
 namespace morvik {
 namespace {
+
+#ifdef MORVIK_TESTS_UNDER_TSAN
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 using testing::ReadFile;
 using testing::WriteFile;
@@ -106,14 +121,24 @@ class CliCrash : public testing::CliFilesTest {
         EXPECT_EQ(ReadFile(*this / "in/large.bin"), large_) << "an input changed";
         EXPECT_EQ(ReadFile(*this / "in/pack.txt"), text_) << "an input changed";
     }
+    // What the programs left in $TMPDIR. ThreadSanitizer's runtime keeps a file of its own
+    // there while a process starts ("tsan.rodata.PID"), which a kill at that moment leaves.
+    Names TempListing() const {
+        Names names = Listing("tmp");
+        if (kThreadSanitizer) {
+            std::erase_if(names,
+                          [](const std::string& name) { return name.starts_with("tsan.rodata."); });
+        }
+        return names;
+    }
     // What a kill may leave in $TMPDIR: private directories of processes that are gone,
     // which the next start removes.
     void ExpectOnlyStaleTemporaries() {
-        for (const std::string& name : Listing("tmp")) {
+        for (const std::string& name : TempListing()) {
             EXPECT_TRUE(base::IsStaleTemporaryName(name, cli::kPrivateTempDirPrefix)) << name;
         }
         EXPECT_EQ(Run({"--help"}).exit_code, 0);
-        EXPECT_EQ(Listing("tmp"), Names{});
+        EXPECT_EQ(TempListing(), Names{});
     }
     void Clear(const std::string& folder) {
         std::filesystem::remove_all(*this / folder);
@@ -181,7 +206,7 @@ TEST_P(CliCrashModes, LeaveTheInputsAndOnlyWholeOutputs) {
                 // which signal ended the program.
                 EXPECT_TRUE(status == 0 || status == 128 + signal_number) << status;
                 stopped += status == 0 ? 0 : 1;
-                EXPECT_EQ(Listing("tmp"), Names{});
+                EXPECT_EQ(TempListing(), Names{});
             } else {
                 ExpectOnlyStaleTemporaries();
             }
