@@ -72,11 +72,11 @@ grep -q "<icon name=\"$icon\"/>" "$type_file" || fail "the type does not show th
 grep -q '<glob pattern="\*.AN"/>' "$type_file" || fail "the type does not match *.AN"
 # The magic is the first 13 bytes of an encrypted file that vembra-cli writes. In the compiled
 # magic file, the match is "offset=" then a 2-byte length and the bytes.
-mkdir "$prefix/work"
-printf 'text' >"$prefix/work/a.txt"
-"$prefix/bin/vembra-cli" --settings "$prefix/work/vembra.ini" encrypt --to ABCDEFGH \
-    --out-dir "$prefix/work" "$prefix/work/a.txt" || fail "vembra-cli could not encrypt"
-want=$(head -c 13 "$prefix/work/a.AN" | od -An -tx1 | tr -d ' \n')
+mkdir "$prefix/sample"
+printf 'text' >"$prefix/sample/a.txt"
+"$prefix/bin/vembra-cli" --settings "$prefix/sample/vembra.ini" encrypt --to ABCDEFGH \
+    --out-dir "$prefix/sample" "$prefix/sample/a.txt" || fail "vembra-cli could not encrypt"
+want=$(head -c 13 "$prefix/sample/a.AN" | od -An -tx1 | tr -d ' \n')
 got=$(od -An -tx1 -v "$prefix/mime-db/magic" | tr -d ' \n' |
     sed -n 's/.*3e303d000d\(.\{26\}\).*/\1/p')
 [ "$got" = "$want" ] || fail "the MIME magic is '$got', an encrypted file starts with '$want'"
