@@ -55,6 +55,7 @@ struct Options {
     bool compression = true;
     bool experiment = false;
     bool experiment_only = false;  // no contenders: only the experiment
+    bool one_mib_only = false;     // only the 1 MiB file against cp
 };
 
 struct Samples {
@@ -78,7 +79,8 @@ class Bench {
     int Run() {
         MakeWorkDir();
         const std::uint64_t largest = options_.sizes.back();
-        const std::uint64_t needed = 5 * largest + options_.small_size + 256 * kMiB;
+        const std::uint64_t needed =
+            options_.one_mib_only ? 64 * kMiB : 5 * largest + options_.small_size + 256 * kMiB;
         if (FreeBytes(work_) < needed) {
             std::fprintf(stderr, "crypt_bench: %s has %llu MiB free, %llu MiB are needed\n",
                          work_.c_str(), static_cast<unsigned long long>(FreeBytes(work_) / kMiB),
@@ -93,6 +95,10 @@ class Bench {
             MakeRandomFile(Path("random.bin"), largest, 1);
             RunWriteExperiment(work_, Path("random.bin"), largest, options_.rounds);
             return 0;
+        }
+        if (options_.one_mib_only) {
+            SmallFile();
+            return Summary();
         }
         for (const std::uint64_t size : options_.sizes) {
             size_ = size;
@@ -137,14 +143,7 @@ class Bench {
         if (options_.experiment) {
             RunWriteExperiment(work_, Path("random.bin"), largest, options_.rounds);
         }
-        std::printf("\nsummary of the goals:\n");
-        bool all_pass = true;
-        for (const auto& [line, pass] : goals_) {
-            std::printf("  %s\n", line.c_str());
-            all_pass = all_pass && pass;
-        }
-        std::printf("\n%s\n", all_pass ? "ALL GOALS PASS" : "SOME GOALS FAIL");
-        return all_pass ? 0 : 1;
+        return Summary();
     }
 
     ~Bench() {
@@ -155,6 +154,18 @@ class Bench {
     }
 
   private:
+    // Prints every goal's line again and returns the exit status: 0 when all pass.
+    int Summary() const {
+        std::printf("\nsummary of the goals:\n");
+        bool all_pass = true;
+        for (const auto& [line, pass] : goals_) {
+            std::printf("  %s\n", line.c_str());
+            all_pass = all_pass && pass;
+        }
+        std::printf("\n%s\n", all_pass ? "ALL GOALS PASS" : "SOME GOALS FAIL");
+        return all_pass ? 0 : 1;
+    }
+
     std::string Path(const std::string& name) const { return work_ + "/" + name; }
 
     static cpu_set_t OwnProcessors() {
@@ -402,7 +413,7 @@ void Usage() {
         stderr,
         "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N[,N...]] [--small-mib N]\n"
         "                   [--cores all|2|1|both|every] [--rounds N] [--no-compression]\n"
-        "                   [--experiment | --experiment-only]\n");
+        "                   [--experiment | --experiment-only | --one-mib-only]\n");
 }
 
 }  // namespace
@@ -455,6 +466,8 @@ int main(int argc, char** argv) {
             options.experiment = true;
         } else if (arg == "--experiment-only") {
             options.experiment_only = true;
+        } else if (arg == "--one-mib-only") {
+            options.one_mib_only = true;
         } else {
             Usage();
             return 2;

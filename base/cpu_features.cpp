@@ -1,0 +1,36 @@
+#include "base/cpu_features.h"
+
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define MORVIK_CPU_FEATURE(glibc_name, gcc_name) CPU_FEATURE_ACTIVE(glibc_name)
+#elif defined(__x86_64__) && defined(__GNUC__)
+#define MORVIK_CPU_FEATURE(glibc_name, gcc_name) __builtin_cpu_supports(gcc_name)
+#else
+#define MORVIK_CPU_FEATURE(glibc_name, gcc_name) false
+#endif
+
+namespace morvik::base {
+
+bool CpuHasSsse3() {
+    static const bool has = MORVIK_CPU_FEATURE(SSSE3, "ssse3");
+    return has;
+}
+
+bool CpuHasAvx2() {
+    static const bool has = MORVIK_CPU_FEATURE(AVX2, "avx2");
+    return has;
+}
+
+bool CpuHasClmul() {
+    static const bool has =
+        MORVIK_CPU_FEATURE(PCLMULQDQ, "pclmul") && MORVIK_CPU_FEATURE(SSE2, "sse2");
+    return has;
+}
+
+bool CpuHasWideClmul() {
+    static const bool has = MORVIK_CPU_FEATURE(VPCLMULQDQ, "vpclmulqdq") &&
+                            MORVIK_CPU_FEATURE(AVX512F, "avx512f") && CpuHasClmul();
+    return has;
+}
+
+}  // namespace morvik::base
