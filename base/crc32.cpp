@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/cpu_features.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define MORVIK_HAVE_CLMUL_CRC 1
@@ -164,17 +166,6 @@ __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2"))) std::uint32_t WideClmu
                        size);
 }
 
-bool HasClmul() {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-    return has;
-}
-
-bool HasWideClmul() {
-    static const bool has =
-        __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && HasClmul();
-    return has;
-}
-
 #endif
 
 }  // namespace
@@ -182,9 +173,9 @@ bool HasWideClmul() {
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
 #ifdef MORVIK_HAVE_CLMUL_CRC
     // zlib's value is the inverted register, before and after.
-    if (size >= 256 && HasWideClmul()) {
+    if (size >= 256 && CpuHasWideClmul()) {
         crc = ~WideClmulCrc32(~crc, data, size);
-    } else if (size >= 64 && HasClmul()) {
+    } else if (size >= 64 && CpuHasClmul()) {
         crc = ~ClmulCrc32(~crc, data, size);
     }
 #endif

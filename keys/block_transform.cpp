@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/cpu_features.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define MORVIK_HAVE_X86_BLOCK_LOOPS 1
@@ -164,10 +166,10 @@ __attribute__((target("ssse3"))) void DecryptSsse3(const std::uint8_t* __restric
 
 BlockKey::BlockKey(std::string_view key) : encrypt_(EncryptScalar), decrypt_(DecryptScalar) {
 #ifdef MORVIK_HAVE_X86_BLOCK_LOOPS
-    if (__builtin_cpu_supports("avx2")) {
+    if (base::CpuHasAvx2()) {
         encrypt_ = EncryptAvx2;
         decrypt_ = DecryptAvx2;
-    } else if (__builtin_cpu_supports("ssse3")) {
+    } else if (base::CpuHasSsse3()) {
         encrypt_ = EncryptSsse3;
         decrypt_ = DecryptSsse3;
     }
