@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace morvik::base {
 
@@ -63,10 +65,31 @@ class Converter {
     iconv_t cd_;
 };
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Both sets give the 128 ASCII characters their ASCII bytes, in either direction. Most names and
+// passwords are ASCII, and opening a converter loads a module of the C library from disk.
+bool AsciiIsUnchanged(const char* from, const char* to) {
+    const auto same_for_ascii = [](const char* set) {
+        return std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "CP932") == 0;
+    };
+    return same_for_ascii(from) && same_for_ascii(to);
+}
+
 }  // namespace
 
-std::optional<std::size_t> ConvertTextInto(std::string_view text, const char* from,
-                                           const char* to, std::span<char> out) {
+std::optional<std::size_t> ConvertTextInto(std::string_view text, const char* from, const char* to,
+                                           std::span<char> out) {
+    if (AsciiIsUnchanged(from, to) && IsAscii(text)) {
+        if (text.size() > out.size()) {
+            return std::nullopt;
+        }
+        std::copy(text.begin(), text.end(), out.begin());
+        return text.size();
+    }
     Converter converter(from, to);
     if (!converter.ok()) {
         return std::nullopt;

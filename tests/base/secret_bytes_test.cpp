@@ -58,6 +58,8 @@ TEST(ConvertTextInto, ConvertsCharacterByCharacterIntoTheGivenRoom) {
     };
     const Case cases[] = {
         {"abc", 8, "abc"},
+        {"a\\b~", 8, "a\\b~"},     // CP932 keeps the backslash and the tilde, as iconv does
+        {"abc", 2, std::nullopt},  // ASCII that does not fit
         {"\xE3\x83\x91\xE3\x82\xB9", 8, std::string("\x83\x70\x83\x58")},  // パス
         {"a\xEF\xBD\xB1", 8, std::string("a\xB1")},                        // half-width kana
         {"", 1, ""},
