@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/private_temp_dir.h"
 #include "cli/program.h"
 #include "cli/signals.h"
 #include "files/block_stream.h"
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     // objects are destroyed: the token is never destroyed.
     static auto* const stop = new morvik::files::StopToken;
     morvik::cli::HandleStopSignals(stop);
-    morvik::cli::RemoveStalePrivateTempDirs();
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> args(argv + 1, argv + argc);
     return morvik::cli::ExitStatus(

@@ -49,6 +49,9 @@ const std::string& PrivateTempDir::Path() {
         }
         path_ = pattern;
         base::RegisterForCleanup(path_);
+        // Only a run that packs looks at $TMPDIR, which can be large: the others stay quick.
+        static const int removed_once = RemoveStalePrivateTempDirs();
+        (void)removed_once;
     }
     return path_;
 }

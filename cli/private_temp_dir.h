@@ -11,7 +11,8 @@ inline constexpr std::string_view kPrivateTempDirPrefix = "vembra-cli-";
 
 // A directory of this process's own, readable by nobody else, for the archives that are made
 // only to be encrypted. It is made in the system's temporary directory ($TMPDIR) on first use and
-// removed with everything in it when the object goes, or when a signal ends the process.
+// removed with everything in it when the object goes, or when a signal ends the process. The
+// first one a process makes also removes what killed runs left there.
 class PrivateTempDir {
   public:
     PrivateTempDir() = default;

@@ -60,7 +60,8 @@ std::string TextContent(std::size_t n) {
 // vembra-cli killed at random moments while it encrypts, restores, restores with extraction
 // and packs. After every kill: the inputs are as they were, every output is either absent or
 // complete, and nothing else of ours is left that a person could take for a file; the
-// private directory a kill leaves in $TMPDIR is recognised and removed by the next start.
+// private directory a kill leaves in $TMPDIR is recognised and removed by the next run that
+// packs.
 class CliCrash : public testing::CliFilesTest {
   public:
     // The table of modes reaches these.
@@ -132,12 +133,15 @@ class CliCrash : public testing::CliFilesTest {
         return names;
     }
     // What a kill may leave in $TMPDIR: private directories of processes that are gone,
-    // which the next start removes.
+    // which the next run that packs removes.
     void ExpectOnlyStaleTemporaries() {
         for (const std::string& name : TempListing()) {
             EXPECT_TRUE(base::IsStaleTemporaryName(name, cli::kPrivateTempDirPrefix)) << name;
         }
-        EXPECT_EQ(Run({"--help"}).exit_code, 0);
+        Clear("sweep");
+        EXPECT_EQ(
+            Run({"encrypt", "--self", "--compress", "--out-dir", "sweep", "in/pack.txt"}).exit_code,
+            0);
         EXPECT_EQ(TempListing(), Names{});
     }
     void Clear(const std::string& folder) {

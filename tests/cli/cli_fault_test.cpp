@@ -203,8 +203,11 @@ TEST_F(CliFault, APrivateFolderThatCannotBeRemovedIsReported) {
     EXPECT_NE(result.err.find("vembra-cli-"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(std::strerror(EBUSY)), std::string::npos) << result.err;
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"f.AN"});
-    // The next start removes it, once its process has gone.
+    // The next run that packs removes it, once its process has gone; other runs never look.
     EXPECT_EQ(Run({"--help"}, Fault{}).exit_code, 0);
+    EXPECT_EQ(Listing("tmp").size(), 1U);
+    std::filesystem::remove(*this / "out/f.AN");
+    EXPECT_EQ(RunEncrypt(Fault{}, /*compress=*/true).exit_code, 0);
     EXPECT_TRUE(Listing("tmp").empty());
 }
 
