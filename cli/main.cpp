@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
     // objects are destroyed: the token is never destroyed.
     static auto* const stop = new morvik::files::StopToken;
     morvik::cli::HandleStopSignals(stop);
-    std::setlocale(LC_ALL, "");
+    // Only what the program reads from the locale: the character set of typed passwords and
+    // names, and the language of the system's error texts. Loading every category opens a dozen
+    // files at each start, and numbers in what scripts read keep one form.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     const std::vector<std::string> args(argv + 1, argv + argc);
     return morvik::cli::ExitStatus(
         morvik::cli::RunVembraCli(args, std::cin, std::cout, std::cerr, stop));
