@@ -20,8 +20,9 @@ int OpenRegularFile(const std::string& path, int flags, UniqueFd& fd, struct sta
     if (!S_ISREG(st.st_mode)) {
         return kNotRegularFile;
     }
-    const int status = ::fcntl(opened.get(), F_GETFL);
-    if (status < 0 || ::fcntl(opened.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK and a few more) and ignores
+    // the rest of flags, so the status is known without asking for it.
+    if (::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return errno;
     }
     fd = std::move(opened);
