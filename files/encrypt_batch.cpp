@@ -182,7 +182,7 @@ class EncryptBatchRun {
         }
         std::set<std::string> names;
         for (const std::string& path : present) {
-            if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+            if (IsLhaArchiveOrEncrypted(path)) {
                 Tell(kBatchStopped);
                 return {};
             }
@@ -238,7 +238,7 @@ class EncryptBatchRun {
             run_.CheckStop();
             bool stop = false;
             ForFile(path, [&] {
-                if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+                if (IsLhaArchiveOrEncrypted(path)) {
                     Tell(kBatchStopped);
                     stop = true;
                     return;

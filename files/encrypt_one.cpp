@@ -43,7 +43,7 @@ ItemOutcome PackAndEncryptOne(SharedSteps& run, const OneFileEncryption& how,
     if (!code) {
         return ItemOutcome::kStop;
     }
-    if (IsLhaArchive(path) || IsEncryptedFile(path)) {
+    if (IsLhaArchiveOrEncrypted(path)) {
         run.ui.Notice(FormatMessage(kCompressionCancelled, {path}));
         return EncryptOneAsIs(run, how, path, *code);
     }

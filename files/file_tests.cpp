@@ -60,11 +60,12 @@ bool PathExists(const std::string& path) {
     throw FileError(path, errno);
 }
 
-bool IsEncryptedFile(const std::string& path) {
-    if (!PathExists(path)) {
-        return true;
-    }
-    const auto [bytes, got] = ReadStart<14>(path);
+namespace {
+
+// The longest start that the tests below look at: the check string's first part.
+constexpr std::size_t kStartBytes = 14;
+
+bool StartsEncrypted(const std::array<std::uint8_t, kStartBytes>& bytes, std::size_t got) {
     const std::string_view prefix = keys::CheckStringPrefix();
     if (got < prefix.size()) {
         return false;
@@ -73,12 +74,34 @@ bool IsEncryptedFile(const std::string& path) {
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
+bool StartsLikeLha(const std::array<std::uint8_t, kStartBytes>& bytes, std::size_t got) {
+    return got >= 5 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h';
+}
+
+}  // namespace
+
+bool IsEncryptedFile(const std::string& path) {
+    if (!PathExists(path)) {
+        return true;
+    }
+    const auto [bytes, got] = ReadStart<kStartBytes>(path);
+    return StartsEncrypted(bytes, got);
+}
+
 bool IsLhaArchive(const std::string& path) {
     if (!PathExists(path)) {
         return true;
     }
-    const auto [bytes, got] = ReadStart<10>(path);
-    return got >= 5 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h';
+    const auto [bytes, got] = ReadStart<kStartBytes>(path);
+    return StartsLikeLha(bytes, got);
+}
+
+bool IsLhaArchiveOrEncrypted(const std::string& path) {
+    if (!PathExists(path)) {
+        return true;
+    }
+    const auto [bytes, got] = ReadStart<kStartBytes>(path);
+    return StartsLikeLha(bytes, got) || StartsEncrypted(bytes, got);
 }
 
 }  // namespace morvik::files

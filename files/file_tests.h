@@ -18,4 +18,8 @@ bool IsEncryptedFile(const std::string& path);
 // exists. False for any other file. An unreadable entry throws FileError.
 bool IsLhaArchive(const std::string& path);
 
+// IsLhaArchive(path) || IsEncryptedFile(path), with one look at the file: what every input of
+// a packing command is asked before it goes into an archive.
+bool IsLhaArchiveOrEncrypted(const std::string& path);
+
 }  // namespace morvik::files

@@ -24,6 +24,7 @@ TEST(FileTests, AnswerTrueForMissingFiles) {
     EXPECT_FALSE(PathExists(dir / "missing"));
     EXPECT_TRUE(IsEncryptedFile(dir / "missing"));
     EXPECT_TRUE(IsLhaArchive(dir / "missing"));
+    EXPECT_TRUE(IsLhaArchiveOrEncrypted(dir / "missing"));
     EXPECT_TRUE(IsEncryptedFile(dir / "missing/below"));
 }
 
@@ -41,6 +42,7 @@ TEST_P(FileTestContents, ClassifyTheFile) {
     WriteFile(dir / "f", GetParam().content);
     EXPECT_EQ(IsEncryptedFile(dir / "f"), GetParam().encrypted);
     EXPECT_EQ(IsLhaArchive(dir / "f"), GetParam().lha);
+    EXPECT_EQ(IsLhaArchiveOrEncrypted(dir / "f"), GetParam().lha || GetParam().encrypted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +71,7 @@ TEST(FileTests, AnEntryThatCannotBeReadIsAnErrorNamingIt) {
         EXPECT_FALSE(error.reason().empty());
     }
     EXPECT_THROW(IsLhaArchive(dir / "sub"), FileError);
+    EXPECT_THROW(IsLhaArchiveOrEncrypted(dir / "sub"), FileError);
 }
 
 TEST(FileTests, ADanglingSymbolicLinkExists) {
