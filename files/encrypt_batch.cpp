@@ -238,7 +238,9 @@ class EncryptBatchRun {
             run_.CheckStop();
             bool stop = false;
             ForFile(path, [&] {
-                if (IsLhaArchiveOrEncrypted(path)) {
+                // CheckUpFront has just asked every input this; on the command line the
+                // question cost a tenth of the time per file of a large batch.
+                if (!UpFront() && IsLhaArchiveOrEncrypted(path)) {
                     Tell(kBatchStopped);
                     stop = true;
                     return;
