@@ -1,7 +1,10 @@
 #include "base/cpu_features.h"
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// glibc 2.36's header spells its return type _Bool, which GCC takes in C++ and clang does not.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define MORVIK_CPU_FEATURE(glibc_name, gcc_name) CPU_FEATURE_ACTIVE(glibc_name)
 #elif defined(__x86_64__) && defined(__GNUC__)
 #define MORVIK_CPU_FEATURE(glibc_name, gcc_name) __builtin_cpu_supports(gcc_name)
