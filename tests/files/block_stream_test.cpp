@@ -122,7 +122,8 @@ class BlockStreamSizes : public BlockStream, public ::testing::WithParamInterfac
 
 // Both ways through the stream (one thread, or mapped windows and a writer thread) give the
 // blocks of the schedule, their CRC and length, leave the descriptor at the end, and end their
-// progress reports at the whole length.
+// progress reports at the whole length. The encryption's output follows the prefix too, as a
+// .AN's data follows its header, so that its writes start and end inside pages.
 TEST_P(BlockStreamSizes, EncryptsEveryBlockAndRestoresTheBytes) {
     const StreamCase& c = GetParam();
     const std::string prefix = RandomBytes(static_cast<std::size_t>(c.skip), 7);
@@ -133,6 +134,7 @@ TEST_P(BlockStreamSizes, EncryptsEveryBlockAndRestoresTheBytes) {
     {
         const base::UniqueFd in = OpenInput(input_, c.skip);
         const base::UniqueFd out = CreateOutput();
+        ASSERT_TRUE(base::WriteAll(out.get(), prefix.data(), prefix.size()));
         encrypted = TransformBlocks(
             in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt, c.buffer,
             [&](std::uint64_t done) { last_report = done; }, 3 * c.buffer);
@@ -142,8 +144,10 @@ TEST_P(BlockStreamSizes, EncryptsEveryBlockAndRestoresTheBytes) {
     EXPECT_FALSE(encrypted.write_failed);
     EXPECT_EQ(encrypted.plain_length, c.size);
     EXPECT_EQ(encrypted.plain_crc32, ZlibCrc(plain));
-    const std::string cipher = ReadFile(output_);
-    ASSERT_EQ(cipher.size(), plain.size());
+    const std::string written = ReadFile(output_);
+    ASSERT_EQ(written.size(), prefix.size() + plain.size());
+    EXPECT_TRUE(written.compare(0, prefix.size(), prefix) == 0);
+    const std::string cipher = written.substr(prefix.size());
     EXPECT_TRUE(cipher == ReferenceEncryption(plain, kCode));
 
     WriteFile(input_, prefix + cipher);
