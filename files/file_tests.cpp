@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
 
+#include "base/posix_io.h"
 #include "base/regular_file.h"
 #include "files/file_error.h"
 #include "keys/name_field.h"
@@ -17,34 +19,42 @@ namespace morvik::files {
 
 namespace {
 
-// Reads up to N bytes from the start of the file; how many came is returned with them.
-template <std::size_t N>
-std::pair<std::array<std::uint8_t, N>, std::size_t> ReadStart(const std::string& path) {
-    std::array<std::uint8_t, N> bytes{};
+// The first bytes of a file, as many as it has up to the longest start the tests below look
+// at (the check string's first part).
+struct FileStart {
+    std::array<std::uint8_t, 14> bytes{};
+    std::size_t got = 0;
+};
+
+// Nothing that is no regular file starts like a file of ours; a directory is an error.
+FileStart ReadStart(const std::string& path) {
+    FileStart start;
     base::UniqueFd opened;
     struct stat st {};
     if (const int error = base::OpenRegularFile(path, O_RDONLY, opened, st); error != 0) {
         if (error == base::kNotRegularFile && !S_ISDIR(st.st_mode)) {
-            return {bytes, 0};  // nothing that is no regular file starts like a file of ours
+            return start;
         }
         throw FileError(path, error == base::kNotRegularFile ? EISDIR : error);
     }
-    const int fd = opened.get();
-    std::size_t got = 0;
-    while (got < N) {
-        const ssize_t n = ::read(fd, bytes.data() + got, N - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw FileError(path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    const ssize_t got = base::ReadFully(opened.get(), start.bytes.data(), start.bytes.size());
+    if (got < 0) {
+        throw FileError(path, errno);
     }
-    return {bytes, got};
+    start.got = static_cast<std::size_t>(got);
+    return start;
+}
+
+bool StartsEncrypted(const FileStart& start) {
+    const std::string_view prefix = keys::CheckStringPrefix();
+    return start.got >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), start.bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool StartsLikeLha(const FileStart& start) {
+    return start.got >= 5 && start.bytes[2] == '-' && start.bytes[3] == 'l' &&
+           start.bytes[4] == 'h';
 }
 
 }  // namespace
@@ -60,48 +70,20 @@ bool PathExists(const std::string& path) {
     throw FileError(path, errno);
 }
 
-namespace {
-
-// The longest start that the tests below look at: the check string's first part.
-constexpr std::size_t kStartBytes = 14;
-
-bool StartsEncrypted(const std::array<std::uint8_t, kStartBytes>& bytes, std::size_t got) {
-    const std::string_view prefix = keys::CheckStringPrefix();
-    if (got < prefix.size()) {
-        return false;
-    }
-    return std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-bool StartsLikeLha(const std::array<std::uint8_t, kStartBytes>& bytes, std::size_t got) {
-    return got >= 5 && bytes[2] == '-' && bytes[3] == 'l' && bytes[4] == 'h';
-}
-
-}  // namespace
-
 bool IsEncryptedFile(const std::string& path) {
-    if (!PathExists(path)) {
-        return true;
-    }
-    const auto [bytes, got] = ReadStart<kStartBytes>(path);
-    return StartsEncrypted(bytes, got);
+    return !PathExists(path) || StartsEncrypted(ReadStart(path));
 }
 
 bool IsLhaArchive(const std::string& path) {
-    if (!PathExists(path)) {
-        return true;
-    }
-    const auto [bytes, got] = ReadStart<kStartBytes>(path);
-    return StartsLikeLha(bytes, got);
+    return !PathExists(path) || StartsLikeLha(ReadStart(path));
 }
 
 bool IsLhaArchiveOrEncrypted(const std::string& path) {
     if (!PathExists(path)) {
         return true;
     }
-    const auto [bytes, got] = ReadStart<kStartBytes>(path);
-    return StartsLikeLha(bytes, got) || StartsEncrypted(bytes, got);
+    const FileStart start = ReadStart(path);
+    return StartsLikeLha(start) || StartsEncrypted(start);
 }
 
 }  // namespace morvik::files
