@@ -1,0 +1,24 @@
+#include "base/cpu_features.h"
+
+#include <gtest/gtest.h>
+
+namespace morvik::base {
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// What the C library's loader found is what the compiler's own detection finds: a feature
+// named wrong on one side would send the loops down a path the processor cannot take, or
+// keep them off one it can.
+TEST(CpuFeatures, AgreeWithTheCompilersDetection) {
+    __builtin_cpu_init();
+    EXPECT_EQ(CpuHasSsse3(), __builtin_cpu_supports("ssse3") != 0);
+    EXPECT_EQ(CpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(CpuHasClmul(),
+              __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse2") != 0);
+    EXPECT_EQ(CpuHasWideClmul(), __builtin_cpu_supports("vpclmulqdq") != 0 &&
+                                     __builtin_cpu_supports("avx512f") != 0 && CpuHasClmul());
+}
+#endif
+
+}  // namespace
+}  // namespace morvik::base
