@@ -36,4 +36,11 @@ bool CpuHasWideClmul() {
     return has;
 }
 
+bool CpuHasAvx512Vbmi() {
+    static const bool has =
+        MORVIK_CPU_FEATURE(AVX512F, "avx512f") && MORVIK_CPU_FEATURE(AVX512BW, "avx512bw") &&
+        MORVIK_CPU_FEATURE(AVX512VL, "avx512vl") && MORVIK_CPU_FEATURE(AVX512_VBMI, "avx512vbmi");
+    return has;
+}
+
 }  // namespace morvik::base

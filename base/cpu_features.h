@@ -10,5 +10,7 @@ bool CpuHasSsse3();
 bool CpuHasAvx2();
 bool CpuHasClmul();      // PCLMULQDQ with SSE2
 bool CpuHasWideClmul();  // VPCLMULQDQ with AVX-512F, and CpuHasClmul()
+// AVX-512 F, BW, VL and VBMI: byte permutes across a whole 64-byte register.
+bool CpuHasAvx512Vbmi();
 
 }  // namespace morvik::base

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -118,14 +119,25 @@ class BlockCutter {
         std::size_t pos = 0;
         std::size_t produced = 0;
         while (pos < size) {
-            const std::size_t length = lengths_[cycle_position_];
-            if (carried_ == 0 && size - pos >= length) {
-                Transform(in + pos, out + produced, length);
-                pos += length;
-                produced += length;
-                NextBlock();
-                continue;
+            if (carried_ == 0) {
+                // The whole blocks from here to the end of the cycle or of the slice, in one call.
+                std::size_t count = 0;
+                std::size_t bytes = 0;
+                while (cycle_position_ + count < lengths_.size() &&
+                       lengths_[cycle_position_ + count] <= size - pos - bytes) {
+                    bytes += lengths_[cycle_position_ + count];
+                    ++count;
+                }
+                if (count > 0) {
+                    TransformRun(in + pos, out + produced,
+                                 std::span(lengths_).subspan(cycle_position_, count));
+                    pos += bytes;
+                    produced += bytes;
+                    cycle_position_ = (cycle_position_ + count) % lengths_.size();
+                    continue;
+                }
             }
+            const std::size_t length = lengths_[cycle_position_];
             const std::size_t take = std::min(length - carried_, size - pos);
             std::memcpy(carry_.data() + carried_, in + pos, take);
             carried_ += take;
@@ -151,6 +163,15 @@ class BlockCutter {
             key_.Encrypt(in, out, length);
         } else {
             key_.Decrypt(in, out, length);
+        }
+    }
+
+    void TransformRun(const std::uint8_t* in, std::uint8_t* out,
+                      std::span<const std::size_t> lengths) const {
+        if (direction_ == TransformDirection::kEncrypt) {
+            key_.EncryptRun(in, out, lengths);
+        } else {
+            key_.DecryptRun(in, out, lengths);
         }
     }
 

@@ -17,6 +17,10 @@ TEST(CpuFeatures, AgreeWithTheCompilersDetection) {
               __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse2") != 0);
     EXPECT_EQ(CpuHasWideClmul(), __builtin_cpu_supports("vpclmulqdq") != 0 &&
                                      __builtin_cpu_supports("avx512f") != 0 && CpuHasClmul());
+    EXPECT_EQ(CpuHasAvx512Vbmi(), __builtin_cpu_supports("avx512f") != 0 &&
+                                      __builtin_cpu_supports("avx512bw") != 0 &&
+                                      __builtin_cpu_supports("avx512vl") != 0 &&
+                                      __builtin_cpu_supports("avx512vbmi") != 0);
 }
 #endif
 
