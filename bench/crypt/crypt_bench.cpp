@@ -1,7 +1,8 @@
 // Times vembra-cli encrypt and restore against cp of the same file and openssl's AES-128-CTR
 // on it, interleaved over several rounds, and reports medians, ratios and the goals; then the
 // peak memory of encrypt for a small and a large input, a round trip with compression, and
-// (with --experiment) how buffer size and alignment change the cost of writing.
+// (with --experiment) how buffer size and alignment change the cost of writing. First, in this
+// process, the block transform's loops against memcpy.
 
 #include <sched.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "block_loops.h"
 #include "child_run.h"
 #include "statistics.h"
 #include "write_experiment.h"
@@ -54,8 +56,9 @@ struct Options {
     int rounds = 5;
     bool compression = true;
     bool experiment = false;
-    bool experiment_only = false;  // no contenders: only the experiment
-    bool one_mib_only = false;     // only the 1 MiB file against cp
+    bool experiment_only = false;   // no contenders: only the experiment
+    bool one_mib_only = false;      // only the 1 MiB file against cp
+    bool block_loops_only = false;  // only the block loops, in this process
 };
 
 struct Samples {
@@ -77,6 +80,12 @@ class Bench {
     explicit Bench(Options options) : options_(std::move(options)) {}
 
     int Run() {
+        if (!options_.one_mib_only && !options_.experiment_only) {
+            MeasureBlockLoops(4 * options_.rounds);
+            if (options_.block_loops_only) {
+                return 0;
+            }
+        }
         MakeWorkDir();
         const std::uint64_t largest = options_.sizes.back();
         const std::uint64_t needed =
@@ -413,7 +422,8 @@ void Usage() {
         stderr,
         "usage: crypt_bench [--cli PATH] [--dir DIR] [--size-mib N[,N...]] [--small-mib N]\n"
         "                   [--cores all|2|1|both|every] [--rounds N] [--no-compression]\n"
-        "                   [--experiment | --experiment-only | --one-mib-only]\n");
+        "                   [--experiment | --experiment-only | --one-mib-only |\n"
+        "                    --block-loops-only]\n");
 }
 
 }  // namespace
@@ -468,6 +478,8 @@ int main(int argc, char** argv) {
             options.experiment_only = true;
         } else if (arg == "--one-mib-only") {
             options.one_mib_only = true;
+        } else if (arg == "--block-loops-only") {
+            options.block_loops_only = true;
         } else {
             Usage();
             return 2;
