@@ -43,4 +43,9 @@ bool CpuHasAvx512Vbmi() {
     return has;
 }
 
+bool CpuHasClflushopt() {
+    static const bool has = MORVIK_CPU_FEATURE(CLFLUSHOPT, "clflushopt");
+    return has;
+}
+
 }  // namespace morvik::base

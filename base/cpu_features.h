@@ -12,5 +12,6 @@ bool CpuHasClmul();      // PCLMULQDQ with SSE2
 bool CpuHasWideClmul();  // VPCLMULQDQ with AVX-512F, and CpuHasClmul()
 // AVX-512 F, BW, VL and VBMI: byte permutes across a whole 64-byte register.
 bool CpuHasAvx512Vbmi();
+bool CpuHasClflushopt();  // cache lines written back without waiting for each
 
 }  // namespace morvik::base

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cache_lines.h"
 #include "base/crc32.h"
 #include "base/posix_io.h"
 #include "base/processors.h"
@@ -558,6 +559,11 @@ class Pipeline {
             if (!write_failed_ && !base::WriteAll(out_fd_, chunk->data, chunk->size)) {
                 write_failed_ = true;  // the transforming side stops at its next chunk
             }
+            // The copy into the page cache left the buffer's lines in this core's caches; the
+            // transforming thread is about to overwrite them, likely on another core. 256 MiB
+            // encryptions on all processors: 0.06 to 0.08 s with this, 0.05 to 0.14 s without
+            // (cp: 0.08 s), depending on where the two threads ran.
+            base::EvictFromCaches(chunk->data, chunk->size);
             free_outputs_.Push(chunk->data);
             if (chunk->last) {
                 return;

@@ -21,6 +21,7 @@ TEST(CpuFeatures, AgreeWithTheCompilersDetection) {
                                       __builtin_cpu_supports("avx512bw") != 0 &&
                                       __builtin_cpu_supports("avx512vl") != 0 &&
                                       __builtin_cpu_supports("avx512vbmi") != 0);
+    EXPECT_EQ(CpuHasClflushopt(), __builtin_cpu_supports("clflushopt") != 0);
 }
 #endif
 
