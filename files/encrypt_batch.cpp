@@ -67,12 +67,13 @@ class EncryptBatchRun {
     template <typename Body>
     void ForFile(const std::string& path, Body&& body) {
         try {
-            if (UpFront() && !PathExists(path)) {
+            if (!UpFront()) {
+                CheckRegularInput(path);
+            } else if (!CheckRegularInputThere(path)) {
                 ui_.FileErrorNotice(path, base::ErrnoText(ENOENT));
                 ++report_.not_done;
                 return;
             }
-            CheckRegularInput(path);
             body();
         } catch (const NotRegularFileError& error) {
             Tell(error.reason());

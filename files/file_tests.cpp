@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/posix_io.h"
@@ -26,14 +27,20 @@ struct FileStart {
     std::size_t got = 0;
 };
 
-// Nothing that is no regular file starts like a file of ours; a directory is an error.
-FileStart ReadStart(const std::string& path) {
+// The start of the file at path; nothing when nothing of that name exists. Nothing that is
+// no regular file starts like a file of ours; a directory is an error. The existence is asked
+// only when the file cannot be opened for that reason, so that a packing command's look at
+// each input costs no extra call: a dangling symbolic link exists and is an error.
+std::optional<FileStart> ReadStartIfThere(const std::string& path) {
     FileStart start;
     base::UniqueFd opened;
     struct stat st {};
     if (const int error = base::OpenRegularFile(path, O_RDONLY, opened, st); error != 0) {
         if (error == base::kNotRegularFile && !S_ISDIR(st.st_mode)) {
             return start;
+        }
+        if ((error == ENOENT || error == ENOTDIR) && !PathExists(path)) {
+            return std::nullopt;
         }
         throw FileError(path, error == base::kNotRegularFile ? EISDIR : error);
     }
@@ -71,19 +78,18 @@ bool PathExists(const std::string& path) {
 }
 
 bool IsEncryptedFile(const std::string& path) {
-    return !PathExists(path) || StartsEncrypted(ReadStart(path));
+    const std::optional<FileStart> start = ReadStartIfThere(path);
+    return !start || StartsEncrypted(*start);
 }
 
 bool IsLhaArchive(const std::string& path) {
-    return !PathExists(path) || StartsLikeLha(ReadStart(path));
+    const std::optional<FileStart> start = ReadStartIfThere(path);
+    return !start || StartsLikeLha(*start);
 }
 
 bool IsLhaArchiveOrEncrypted(const std::string& path) {
-    if (!PathExists(path)) {
-        return true;
-    }
-    const FileStart start = ReadStart(path);
-    return StartsLikeLha(start) || StartsEncrypted(start);
+    const std::optional<FileStart> start = ReadStartIfThere(path);
+    return !start || StartsLikeLha(*start) || StartsEncrypted(*start);
 }
 
 }  // namespace morvik::files

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "files/file_error.h"
+#include "files/file_tests.h"
 
 namespace morvik::files {
 
@@ -19,6 +20,20 @@ void CheckRegularInput(const std::string& path) {
     if (!S_ISREG(st.st_mode)) {
         throw NotRegularFileError(path);
     }
+}
+
+bool CheckRegularInputThere(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return PathExists(path);
+        }
+        throw FileError(path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw NotRegularFileError(path);
+    }
+    return true;
 }
 
 }  // namespace morvik::files

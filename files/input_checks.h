@@ -11,4 +11,8 @@ namespace morvik::files {
 // be looked up throws FileError.
 void CheckRegularInput(const std::string& path);
 
+// CheckRegularInput, also saying whether anything of that name exists: false only when nothing
+// does (a dangling symbolic link exists). Asks the system once when the file is there.
+bool CheckRegularInputThere(const std::string& path);
+
 }  // namespace morvik::files

@@ -6,6 +6,7 @@
 
 #include "files/encrypted_header.h"
 #include "files/file_error.h"
+#include "files/input_checks.h"
 #include "support/temp_dir.h"
 
 namespace morvik::files {
@@ -79,6 +80,18 @@ TEST(FileTests, ADanglingSymbolicLinkExists) {
     ASSERT_EQ(::symlink("nowhere", (dir / "link").c_str()), 0);
     EXPECT_TRUE(PathExists(dir / "link"));
     EXPECT_THROW(IsEncryptedFile(dir / "link"), FileError);
+    EXPECT_THROW(IsLhaArchiveOrEncrypted(dir / "link"), FileError);
+    EXPECT_TRUE(CheckRegularInputThere(dir / "link"));
+}
+
+TEST(InputChecks, SayWhetherAnInputIsThereAndRefuseWhatIsNoRegularFile) {
+    TempDir dir;
+    WriteFile(dir / "f", "content");
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_TRUE(CheckRegularInputThere(dir / "f"));
+    EXPECT_FALSE(CheckRegularInputThere(dir / "missing"));
+    EXPECT_FALSE(CheckRegularInputThere(dir / "f/below"));
+    EXPECT_THROW(CheckRegularInputThere(dir / "sub"), NotRegularFileError);
 }
 
 TEST(FileTests, UnreadableFileIsAnError) {
