@@ -112,6 +112,9 @@ bool ReadChunks(const MemberSource& source, const Progress& progress, MemberData
             progress(d.size, source.size);
             next_report = d.size + kProgressStep;
         }
+        if (n < buffer.size()) {
+            return true;  // ReadFully stops short only at the end: no read more to see it
+        }
     }
 }
 
