@@ -145,6 +145,9 @@ namespace {
 struct CleanedDirectories {
     std::mutex mutex;
     std::set<std::pair<dev_t, ino_t>> cleaned;
+    // The name it was last asked for: a batch asks for one directory per file, and the stat()
+    // that finds it among the cleaned ones was one of a small member's three dozen calls.
+    std::string last_name;
 };
 
 CleanedDirectories& Cleaned() {
@@ -156,13 +159,20 @@ CleanedDirectories& Cleaned() {
 
 void RemoveStaleHiddenTemporariesOnce(const std::string& directory) {
     const std::string path = directory.empty() ? "." : directory;
+    CleanedDirectories& cleaned = Cleaned();
+    {
+        const std::lock_guard lock(cleaned.mutex);
+        if (path == cleaned.last_name) {
+            return;
+        }
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         return;
     }
-    CleanedDirectories& cleaned = Cleaned();
     {
         const std::lock_guard lock(cleaned.mutex);
+        cleaned.last_name = path;
         if (!cleaned.cleaned.emplace(st.st_dev, st.st_ino).second) {
             return;
         }
@@ -174,6 +184,7 @@ void ForgetCleanedDirectories() {
     CleanedDirectories& cleaned = Cleaned();
     const std::lock_guard lock(cleaned.mutex);
     cleaned.cleaned.clear();
+    cleaned.last_name.clear();
 }
 
 }  // namespace morvik::base

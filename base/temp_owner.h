@@ -42,7 +42,8 @@ int RemoveStaleTemporaries(const std::string& directory, std::string_view prefix
 // Removes the stale hidden temporaries (files of kHiddenTempPrefix) from directory the first
 // time that this process writes into it since the last ForgetCleanedDirectories, so that a
 // batch of many files into one directory reads it once. Every output, extraction and new
-// archive calls it for its directory.
+// archive calls it for its directory. A directory asked for by the same name as the time
+// before is taken to be the one cleaned then, without looking.
 void RemoveStaleHiddenTemporariesOnce(const std::string& directory);
 
 // Makes the next write into each directory clean it again; a command run starts with it, so
