@@ -7,6 +7,7 @@
 #undef _Bool
 #define MORVIK_CPU_FEATURE(glibc_name, gcc_name) CPU_FEATURE_ACTIVE(glibc_name)
 #elif defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #define MORVIK_CPU_FEATURE(glibc_name, gcc_name) __builtin_cpu_supports(gcc_name)
 #else
 #define MORVIK_CPU_FEATURE(glibc_name, gcc_name) false
@@ -44,7 +45,17 @@ bool CpuHasAvx512Vbmi() {
 }
 
 bool CpuHasClflushopt() {
-    static const bool has = MORVIK_CPU_FEATURE(CLFLUSHOPT, "clflushopt");
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+    static const bool has = CPU_FEATURE_ACTIVE(CLFLUSHOPT);
+#elif defined(__x86_64__) && defined(__GNUC__)
+    // Not every compiler's __builtin_cpu_supports knows it: CPUID leaf 7 says it in EBX bit 23.
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 23)) != 0;
+    }();
+#else
+    static const bool has = false;
+#endif
     return has;
 }
 

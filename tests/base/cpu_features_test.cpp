@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 namespace morvik::base {
 namespace {
 
@@ -21,7 +25,10 @@ TEST(CpuFeatures, AgreeWithTheCompilersDetection) {
                                       __builtin_cpu_supports("avx512bw") != 0 &&
                                       __builtin_cpu_supports("avx512vl") != 0 &&
                                       __builtin_cpu_supports("avx512vbmi") != 0);
-    EXPECT_EQ(CpuHasClflushopt(), __builtin_cpu_supports("clflushopt") != 0);
+    // Which compilers' detection names it differs: the processor's own word, CPUID leaf 7.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool clflushopt = __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 23)) != 0;
+    EXPECT_EQ(CpuHasClflushopt(), clflushopt);
 }
 #endif
 
