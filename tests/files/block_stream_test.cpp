@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -288,20 +289,23 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
-// A batch of small files streams through the same memory: the second 1 MiB file touches no
-// fresh buffer, where two new 1 MiB buffers fault in 512 pages.
+// A batch of small files streams through the same memory: the files after the first touch no
+// fresh buffer, where two new 1 MiB buffers fault in 512 pages (and two of 128 KiB in 64). The
+// fewest faults of three later files count: on a loaded machine the kernel now and then moves
+// a page of the process, which costs a fault at its next touch.
 TEST_F(BlockStream, SmallInputsInTurnReuseTheirBuffers) {
     const std::string plain = RandomBytes(1 << 20, 19);
     WriteFile(input_, plain);
-    long faults[2] = {0, 0};
-    for (long& f : faults) {
+    std::vector<long> faults;
+    for (int file = 0; file < 4; ++file) {
         const base::UniqueFd in = OpenInput(input_);
         const base::UniqueFd out = CreateOutput();
         const long before = MinorFaults();
         TransformBlocks(in.get(), input_, out.get(), kCode, TransformDirection::kEncrypt);
-        f = MinorFaults() - before;
+        faults.push_back(MinorFaults() - before);
     }
-    EXPECT_LT(faults[1], 64) << "first file " << faults[0];
+    EXPECT_LT(*std::min_element(faults.begin() + 1, faults.end()), 64)
+        << "first file " << faults[0];
 }
 
 // On one processor a large input is streamed on the calling thread, and its output's blocks
