@@ -159,12 +159,9 @@ class BlockCutter {
         }
     }
 
+    // One block: one put together in the carry buffer, or the last, short one.
     void Transform(const std::uint8_t* in, std::uint8_t* out, std::size_t length) const {
-        if (direction_ == TransformDirection::kEncrypt) {
-            key_.Encrypt(in, out, length);
-        } else {
-            key_.Decrypt(in, out, length);
-        }
+        TransformRun(in, out, std::span(&length, 1));
     }
 
     void TransformRun(const std::uint8_t* in, std::uint8_t* out,
