@@ -52,7 +52,8 @@ start_x_display() {
     local work=$1
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    local xvfb_pid=$!
+    pids+=("$xvfb_pid")
     exec 3>&-
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -60,13 +61,26 @@ start_x_display() {
     done
     [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -n 1 "$work/display")"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
+    # On a busy CI machine openbox once did not come up within ten seconds, and the log was
+    # gone with the test's folder: now it has thirty, is started again if it exits, and a
+    # failure shows both logs and whether Xvfb still runs.
+    local attempt
+    for attempt in 1 2 3; do
+        openbox >>"$work/openbox.log" 2>&1 &
+        local openbox_pid=$!
+        pids+=("$openbox_pid")
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$openbox_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "openbox attempt $attempt did not start" >>"$work/openbox.log"
+        kill "$openbox_pid" 2>/dev/null || true
+        wait "$openbox_pid" 2>/dev/null || true
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+    local xvfb_state="Xvfb runs"
+    kill -0 "$xvfb_pid" 2>/dev/null || xvfb_state="Xvfb has exited"
+    fail "openbox did not start ($xvfb_state): $(cat "$work/openbox.log"); Xvfb: $(cat "$work/xvfb.log")"
 }
 
 # find_window TITLE INSTANCE: the id of the visible window with exactly this title whose
