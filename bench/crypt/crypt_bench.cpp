@@ -53,7 +53,7 @@ struct Options {
     bool two_cores = true;
     bool one_core = true;
     std::uint64_t small_size = 64 * kMiB;
-    int rounds = 5;
+    int rounds = 9;
     bool compression = true;
     bool experiment = false;
     bool experiment_only = false;   // no contenders: only the experiment
@@ -206,6 +206,7 @@ class Bench {
         work_ = pattern;
         std::filesystem::create_directory(Path("out"));
         std::filesystem::create_directory(Path("r"));
+        std::filesystem::create_directory(Path("an"));
         std::ofstream(Path("password")) << kPassword << '\n';
     }
 
@@ -235,12 +236,21 @@ class Bench {
 
     void Register() const { Timed(Cli({"register"}), true); }
 
+    // Every contender starts the same way: right after a file of the input's size was
+    // removed and the cache written out. This machine hands freed memory back to its host,
+    // and a writer that finds none freed just before it takes its page cache from memory the
+    // host must give back first: when cp of the .AN ran straight after the encryption, with
+    // nothing removed in between, it took 0.65 to 2.7 s per GiB against 0.3 for the others.
+    // So the restores read a .AN made before the rounds, and each round's encryption is
+    // removed like every other output.
     void CompareContenders(const std::string& input, const char* cores, double max_ratio) {
         const std::string in = Path(input);
         const std::string stem = std::filesystem::path(input).stem().string();
         const std::string encrypted = Path("out/" + stem + ".AN");
+        const std::string kept = Path("an/" + stem + ".AN");
         const std::string restored = Path("r/" + input);
         ReadThrough(in);
+        Timed(Cli({"encrypt", "--self", "--out-dir", Path("an"), in}));
         Settle();
 
         std::map<std::string, Samples> samples;
@@ -250,18 +260,18 @@ class Bench {
             Settle();
 
             samples["encrypt"].Add(Timed(Cli({"encrypt", "--self", "--out-dir", Path("out"), in})));
+            Remove(encrypted);
             Settle();
-            samples["cp .AN"].Add(Timed({"cp", encrypted, Path("out/copy.AN")}));
+
+            samples["cp .AN"].Add(Timed({"cp", kept, Path("out/copy.AN")}));
             Remove(Path("out/copy.AN"));
             Settle();
 
-            samples["restore"].Add(
-                Timed(Cli({"restore", "--out-dir", Path("r"), encrypted}), true));
+            samples["restore"].Add(Timed(Cli({"restore", "--out-dir", Path("r"), kept}), true));
             if (round == 0 && !SameContent(in, restored)) {
                 throw std::runtime_error(restored + " differs from " + in);
             }
             Remove(restored);
-            Remove(encrypted);
             Settle();
 
             samples["openssl"].Add(Timed({"openssl", "enc", "-aes-128-ctr", "-pbkdf2", "-pass",
@@ -270,6 +280,8 @@ class Bench {
             Remove(Path("out/openssl.enc"));
             Settle();
         }
+        Remove(kept);
+        Settle();
         // Against the small input's peak, measured with the same processors.
         if (std::string(cores) == PeakSetting()) {
             encrypt_peak_rss_kib_ =
