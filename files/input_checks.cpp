@@ -9,24 +9,14 @@
 
 namespace morvik::files {
 
-void CheckRegularInput(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return;
-        }
-        throw FileError(path, errno);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw NotRegularFileError(path);
-    }
-}
+namespace {
 
-bool CheckRegularInputThere(const std::string& path) {
+// Whether stat() finds something of that name, checked as CheckRegularInput says.
+bool StatRegularInput(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return PathExists(path);
+            return false;
         }
         throw FileError(path, errno);
     }
@@ -34,6 +24,16 @@ bool CheckRegularInputThere(const std::string& path) {
         throw NotRegularFileError(path);
     }
     return true;
+}
+
+}  // namespace
+
+void CheckRegularInput(const std::string& path) {
+    StatRegularInput(path);
+}
+
+bool CheckRegularInputThere(const std::string& path) {
+    return StatRegularInput(path) || PathExists(path);
 }
 
 }  // namespace morvik::files
