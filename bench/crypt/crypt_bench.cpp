@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "bench_files.h"
 #include "block_loops.h"
 #include "child_run.h"
+#include "page_reporting.h"
 #include "statistics.h"
 #include "write_experiment.h"
 
@@ -98,6 +100,10 @@ class Bench {
         }
         std::printf("vembra-cli: %s\nwork directory: %s\nprocessors: %d usable\n",
                     options_.cli.c_str(), work_.c_str(), CPU_COUNT(&all_processors_));
+        if (const std::string reporting = PageReportingSettings(); !reporting.empty()) {
+            std::printf("free page reporting: %s\n", reporting.c_str());
+        }
+        reported_at_start_ = ReportedKib();
         Register();
 
         if (options_.experiment_only) {
@@ -165,6 +171,11 @@ class Bench {
   private:
     // Prints every goal's line again and returns the exit status: 0 when all pass.
     int Summary() const {
+        if (const std::optional<std::uint64_t> reported = ReportedKib();
+            reported && reported_at_start_) {
+            std::printf("\nmemory reported to the host during the run: %llu MiB\n",
+                        static_cast<unsigned long long>((*reported - *reported_at_start_) / 1024));
+        }
         std::printf("\nsummary of the goals:\n");
         bool all_pass = true;
         for (const auto& [line, pass] : goals_) {
@@ -424,6 +435,7 @@ class Bench {
     Options options_;
     std::string work_;
     cpu_set_t all_processors_ = OwnProcessors();
+    std::optional<std::uint64_t> reported_at_start_;
     std::uint64_t size_ = 0;  // of the large inputs being measured
     long encrypt_peak_rss_kib_ = 0;
     std::vector<std::pair<std::string, bool>> goals_;
