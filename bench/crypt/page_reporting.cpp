@@ -1,6 +1,7 @@
 #include "page_reporting.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -48,14 +49,12 @@ std::string PageReportingSettings() {
 std::optional<std::uint64_t> ReportedKib() {
     const std::optional<std::string> line =
         FirstLine(std::filesystem::path(kParameters) / "reported_kib");
-    if (!line) {
+    std::uint64_t kib = 0;
+    if (!line ||
+        std::from_chars(line->data(), line->data() + line->size(), kib).ec != std::errc()) {
         return std::nullopt;
     }
-    try {
-        return std::stoull(*line);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return kib;
 }
 
 }  // namespace morvik::bench
